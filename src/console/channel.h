@@ -1,0 +1,75 @@
+// Numbered channels: 1 the receiver (serial port) or the replay file, 2 the log file, 3 the
+// comment file, 4 the waypoint file. Every failure throws ChannelError with its number; a channel
+// never retries or reports by itself.
+// Disk files: lines end with CR LF; the end of the file or a character 26 ends the input.
+// Serial port: a background thread fills a 2048-character receive buffer; 26 ends the input;
+// a line read stops right after CR and leaves the LF; on output an LF right after CR is not sent;
+// closing sends 26. A vanished device raises 57 until a device of the same name comes back,
+// which is then opened again by itself. On both, character 0 is dropped and lines may be of any
+// length. Every write goes to the operating system at once.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace orbiline {
+
+class ChannelImpl;  // one open file or port
+
+class Channel {
+  public:
+    static constexpr int kChannels = 4;
+    enum class FieldKind : std::uint8_t { Text, Int16 };
+    struct FieldItem {
+        std::string text;
+        std::int16_t number = 0;
+    };
+
+    Channel();
+    ~Channel();
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    // Called again and again while an operation waits for the serial port (keeps keys and the
+    // window alive).
+    void set_wait_hook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
+    // The device a port name stands for; COM1 and COM2 default to /dev/ttyS0 and /dev/ttyS1.
+    void set_port_device(const std::string& port_name, const std::string& device_path);
+    std::string port_device(const std::string& port_name) const;
+
+    void open_serial(int channel, std::string_view port_name, std::string_view options);
+    void open_input(int channel, const std::string& path);
+    void open_output(int channel, const std::string& path);
+    bool is_open(int channel) const;
+
+    bool at_end(int channel);
+    // Reads up to CR into line (reusing its storage); see the conventions above.
+    void read_line(int channel, std::string& line);
+    std::string read_chars(int channel, int count);
+    // Reads one item per kind into items, in order; on an error the items read before stay.
+    void read_fields(int channel, std::span<const FieldKind> kinds, std::span<FieldItem> items);
+    void write_text(int channel, std::string_view text);
+    void write_line(int channel, std::string_view text);
+    void close(int channel);
+    void close_all();
+
+  private:
+    ChannelImpl& open_channel(int channel);
+    std::array<std::unique_ptr<ChannelImpl>, kChannels + 1> channels_;
+    std::function<void()> wait_hook_;
+    std::map<std::string, std::string> port_devices_;
+};
+
+// Prints a listing of the current directory from the text cursor on: the directory path, the
+// entries in 18-character cells (longer names whole), then the free bytes. ChannelError(53) when
+// the directory holds nothing.
+void list_directory(Screen& screen);
+
+}  // namespace orbiline

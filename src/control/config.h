@@ -1,0 +1,33 @@
+// The start-up choices and the settings derived from them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace orbiline {
+
+struct RunConfig {
+    std::int16_t operating_mode = 0;  // 1 live (serial port), 0 replay (recorded file)
+    std::string port_name;            // "COM1" or "COM2"
+    std::string input_file_name;      // the replay file name as typed
+    std::string log_file_name;        // formed at start-up in live mode
+    std::string directory_prefix;     // the text of GPS, glued in front of file names
+    float circle_aspect = 0.47f;      // ASP, at least 0.47
+    float radius_factor = 1.0f / 0.47f;
+    std::int16_t start_x = 0, start_y = 0;
+    std::int16_t plot_mode = 0;  // 1 suppresses the compass needle
+    float plot_scale = 10;       // km per grid square, > 0
+    std::string ellipsoid_letter = "B";
+    std::string receiver_command = "@SKB";
+    std::string waypoint_file_name = "WAYPOI.DAT";
+    std::string soft_key_enter = "\r";
+    std::string line_end = "\r\n";
+    std::int16_t menu_choice = 0;
+    bool live() const { return operating_mode == 1; }
+};
+
+// The start-up answers given on the command line, each used once at its question.
+struct StartupAnswers {
+    std::string mode, file, menu, ellipsoid, start, plot_mode, scale;
+};
+
+}  // namespace orbiline

@@ -1,0 +1,36 @@
+#include "control/program.h"
+
+namespace orbiline {
+
+Program::Program(Host& h) : host(h), keyboard(screen, key_events) {
+    key_events.set_source(this);
+    keyboard.set_source(this);
+    keyboard.set_beeper([this] { host.beep(); });
+    channel.set_wait_hook([this] { pump(); });
+    current_line.reserve(256);
+}
+
+Program::~Program() = default;
+
+void Program::pump() {
+    host.present(screen);
+    Key key;
+    while (host.poll_key(key)) keyboard.push(key);
+    if (!script.exhausted())
+        script.deliver_due(sentences_handled, host.monotonic_ms(),
+                           [this](const Key& k) { keyboard.push(k); });
+}
+
+bool Program::input_exhausted() const {
+    return !host.interactive() && script.exhausted();
+}
+
+void Program::wait_for_key(std::string_view prompt) {
+    pump();
+    if (keyboard.has_key()) return;
+    if (input_exhausted())
+        throw ProgramEnd{2, "orbiline: no scripted answer for \"" + std::string(prompt) + "\""};
+    host.wait(10);
+}
+
+}  // namespace orbiline

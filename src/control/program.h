@@ -1,0 +1,63 @@
+// The one Program: an instance of every record and the services, on one host.
+// Subsystem operations are free functions taking Program&. A test builds a fresh Program on a
+// fake host; nothing is global.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "console/channel.h"
+#include "console/host.h"
+#include "console/keyboard.h"
+#include "console/keyscript.h"
+#include "console/screen.h"
+#include "control/config.h"
+#include "control/recovery.h"
+#include "control/sentence.h"
+#include "fix/fix_state.h"
+#include "plot/plot_state.h"
+#include "recording/recording_state.h"
+#include "satellites/satellite_state.h"
+#include "waypoints/waypoint_state.h"
+
+namespace orbiline {
+
+struct Program : KeySource {
+    explicit Program(Host& host);
+    ~Program() override;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // KeySource: take in the host's key presses and the key script's due keys.
+    void pump() override;
+    void wait_for_key(std::string_view prompt) override;
+    // True when no key can come any more: a host that is not interactive with its script used up.
+    bool input_exhausted() const;
+
+    Host& host;
+    // services
+    Screen screen;
+    KeyEvents key_events;
+    Keyboard keyboard;
+    Channel channel;
+    KeyScript script;
+    // records
+    RunConfig config;
+    StartupAnswers answers;
+    RecoveryState recovery;
+    std::string current_line;
+    SentenceFields fields;
+    std::int64_t sentences_handled = 0;  // accepted sentences whose fix update has ended
+    FixState fix;
+    TimeSettings time;
+    PanelState panel;
+    PlotState plot;
+    SatelliteViews satellites;
+    WaypointTable waypoints;
+    WaypointPage page;
+    Navigation nav;
+    RecordingState recording;
+    // replay pacing: 0 as fast as lines can be read, else times the receiver's own clock
+    double pace = 0;
+};
+
+}  // namespace orbiline

@@ -1,0 +1,71 @@
+#include "control/sentence.h"
+
+#include <algorithm>
+
+#include "console/numbers.h"
+#include "control/program.h"
+#include "control/recovery.h"
+#include "fix/status_panel.h"
+
+namespace orbiline {
+
+namespace {
+
+// First character (1-based) and length of each field.
+struct FieldSpan {
+    std::uint8_t first, length;
+};
+constexpr std::array<FieldSpan, SentenceFields::kCount> kFieldSpans{{
+    {1, 6},  {7, 13}, {20, 8}, {28, 9},  {37, 5},  {42, 3},  {45, 3},  {48, 13},
+    {61, 1}, {62, 1}, {63, 1}, {64, 5},  {69, 5},  {74, 5},  {79, 5},  {84, 5},
+    {89, 5}, {94, 5}, {99, 5}, {104, 1}, {105, 2}, {107, 1}, {108, 1},
+}};
+
+}  // namespace
+
+void SentenceField::assign(std::string_view text) {
+    length = static_cast<std::uint8_t>(std::min(text.size(), data.size()));
+    std::copy_n(text.data(), length, data.data());
+}
+
+bool is_receiver_sentence(std::string_view line) {
+    if (line.size() < 4 || line.substr(0, 4) != "SONY") return false;
+    return numeric_value(line.substr(4, 2)) != 0;
+}
+
+void cut_fields(std::string_view line, SentenceFields& fields) {
+    for (int k = 0; k < SentenceFields::kCount; ++k) {
+        const size_t first = kFieldSpans[k].first - 1;
+        fields.set(k, first < line.size() ? line.substr(first, kFieldSpans[k].length)
+                                          : std::string_view{});
+    }
+}
+
+void cut_fields(Program& p) {
+    cut_fields(p.current_line, p.fields);
+}
+
+void receive_sentence(Program& p) {
+    for (;;) {
+        p.key_events.check();
+        if (with_recovery(p, ErrorSite::Reception, [&] { return p.channel.at_end(1); }))
+            end_of_input(p);
+        with_recovery(p, ErrorSite::Reception, [&] { p.channel.read_line(1, p.current_line); });
+        if (p.config.live())
+            with_recovery(p, ErrorSite::Reception, [&] { return p.channel.read_chars(1, 1); });
+        if (is_receiver_sentence(p.current_line)) break;
+    }
+    cut_fields(p);
+}
+
+void main_cycle(Program& p) {
+    for (;;) {
+        receive_sentence(p);
+        p.key_events.check();
+        update_fix(p);
+        ++p.sentences_handled;
+        p.key_events.check();
+    }
+}
+
+}  // namespace orbiline

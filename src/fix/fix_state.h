@@ -1,0 +1,67 @@
+// The decoded values of the latest accepted sentence and the status panel's display state.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orbiline {
+
+struct FixState {
+    // date and time (field 1)
+    std::string year_text, month_text, day_text;
+    std::string time_mode = "a";
+    std::int16_t received_hour = 0, received_minute = 0, received_second = 0;
+    std::int16_t hour = 0, minute = 0, second = 0;
+    std::int16_t day_carry = 0;
+    std::string time_label;
+    std::int16_t weekday = 1;
+    std::int16_t day = 0, month = 0, year = 0;
+    // position (fields 2 and 3): unsigned amounts, the hemisphere letters apart
+    std::string lat_hemisphere;
+    float lat_degrees = 0, lat_minutes = 0, lat_seconds = 0, lat_total_seconds = 0;
+    double lat_decimal_degrees = 0;
+    std::string lon_hemisphere;
+    float lon_degrees = 0, lon_minutes = 0, lon_seconds = 0, lon_total_seconds = 0;
+    // the other status values
+    std::int16_t height = 0;
+    std::int16_t speed = 0;
+    std::int16_t heading = 0;
+    std::int16_t fix_dimension = 0;
+    std::int16_t dop_index = 0;
+    std::string datum_label;
+    std::string grid_locator;
+};
+
+// Settings of the date row, set at start-up.
+struct TimeSettings {
+    std::int16_t japan_time = 1;
+    std::array<const char*, 7> day_names{"SUN", "MON", "TUE", "WED", "THE", "FRI", "SAT"};
+    std::string month_lengths_common = "312831303130313130313031";
+    std::string month_lengths_leap = "312931303130313130313031";
+};
+
+struct PixelPoint {
+    std::int16_t x = 0, y = 0;
+};
+
+// Display state of the status panel.
+struct PanelState {
+    float speed_factor = 1;  // 1, or 0.5399568 for knots
+    std::int16_t hold_display = 0;
+    float catch_up_count = 0;
+    std::int16_t bar_top = 199;
+    std::optional<std::int16_t> height_marker_y;
+    std::optional<PixelPoint> needle_tip;
+    std::int16_t speed_full_scale = 200;
+    std::string speed_half_scale_label = "100";
+    float speed_bar_pixels_per_unit = 0.8f;
+    // compass geometry, set with the compass circle
+    std::int16_t compass_x = 602, compass_y = 23;
+    std::int16_t needle_length_y = 13, needle_length_x = 28;
+    std::int16_t compass_radius = 32;
+};
+
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+}  // namespace orbiline

@@ -1,0 +1,12 @@
+// orbiline: the live display for the IPS-3000 receiver.
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("orbiline %s\n", ORBILINE_VERSION);
+            return 0;
+        }
+    return 0;
+}

@@ -1,0 +1,15 @@
+// The function-key table: which command each key runs, and when keys are attached, armed, held
+// and disarmed around the fix update.
+#pragma once
+
+namespace orbiline {
+
+struct Program;
+
+// Attaches F10, F1, F2, F3, F5, F6, F7, F8, F9 and arms F1, F3, F10, F5, F6, F2, F7.
+void attach_commands(Program& p);
+void hold_detail_keys(Program& p);  // before the detail update
+void arm_after_detail(Program& p);  // after it
+void hold_view_keys(Program& p);    // F8 and F9, at the end of every fix update
+
+}  // namespace orbiline

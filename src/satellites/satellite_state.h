@@ -1,0 +1,29 @@
+// State of the satellite views: what each receiver channel's bar and sky mark show, and the sky
+// plot's flags and labels.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace orbiline {
+
+struct ChannelDisplay {
+    std::int16_t level = 0;
+    std::array<std::int16_t, 4> bar_box{};  // x1, y1, x2, y2 of the bar drawn last
+    char last_elevation_code = 0;           // 0: none seen yet
+    char last_azimuth_code = 0;
+};
+
+struct SatelliteViews {
+    std::array<ChannelDisplay, 8> channels;  // channel k at index k - 1
+    std::int16_t channel_state = 0;
+    std::int16_t sky_plot_shown = 0;
+    std::int16_t sky_redraw_needed = 0;
+    std::array<const char*, 17> dop_labels{
+        " 1      ", " 2      ", " 3      ", " 4      ", " 5      ", " 6      ",
+        " 7      ", " 8      ", " 9      ", "10      ", "11 - 12 ", "13 - 15 ",
+        "16 - 20 ", "21 - 30 ", "31 - 50 ", "51 - 99 ", "Over 100"};
+    std::array<const char*, 2> dop_kind_labels{"HDOP = ", "PDOP = "};
+    std::array<float, 2> ring_cosines{0.8660254f, 0.5f};
+};
+
+}  // namespace orbiline
