@@ -1,0 +1,31 @@
+#include "support/sentences.h"
+
+namespace orbiline::testing {
+
+namespace {
+void put(std::string& line, const std::string& text, size_t width) {
+    std::string piece = text.substr(0, width);
+    piece.resize(width, ' ');
+    line += piece;
+}
+}  // namespace
+
+std::string make_sentence(const SentenceSpec& s) {
+    std::string line = "SONY";
+    put(line, s.number, 2);
+    put(line, s.date_time, 13);
+    put(line, s.latitude, 8);
+    put(line, s.longitude, 9);
+    put(line, s.height, 5);
+    put(line, s.speed, 3);
+    put(line, s.heading, 3);
+    put(line, s.field7, 13);
+    put(line, s.dop, 1);
+    put(line, s.dimension, 1);
+    put(line, s.datum, 1);
+    for (const auto& c : s.channels) put(line, c, 5);
+    put(line, s.tail, 5);
+    return line;
+}
+
+}  // namespace orbiline::testing
