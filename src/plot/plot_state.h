@@ -8,6 +8,13 @@
 
 namespace orbiline {
 
+// The plot frame and the plot area inside it, in pixels.
+constexpr int kFrameLeft = 55, kFrameTop = 24, kFrameRight = 463, kFrameBottom = 199;
+constexpr int kAreaLeft = 56, kAreaTop = 25, kAreaRight = 462, kAreaBottom = 198;
+// Drawing colours of the plot: track points, and markers, circles and the frame.
+constexpr int kTrackColour = 14;
+constexpr int kMarkColour = 15;
+
 struct Ellipsoid {
     double semi_major_axis = 0;
     double flattening = 0;

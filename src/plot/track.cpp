@@ -1,17 +1,223 @@
 #include "plot/track.h"
 
+#include <cfloat>
+
+#include "console/numbers.h"
 #include "control/program.h"
+#include "plot/frame.h"
+#include "plot/geometry.h"
+#include "recording/log_files.h"
 
 namespace orbiline {
+namespace {
 
-void plot_fix(Program&) {}
-void start_track(Program&) {}
-void draw_cursor(Program&) {}
-void scroll_plot(Program&, ScrollRequest) {}
-void new_scale(Program&) {}
-void clear_plot_area(Program&) {}
-bool view_shown(const Program&) {
-    return false;
+constexpr int kMarkerHalf = 2;  // the marker's 5x5 box reaches 2 pixels around its point
+constexpr double kMarkRadius = 3;
+constexpr float kSecondsPerDay = 86400;
+constexpr float kLongPrompt = 60;  // seconds; a longer scale prompt ends with two beeps
+constexpr int kScaleKey = 3;
+constexpr std::string_view kScalePrompt = "Plot SCALE (km/GRID) =";
+
+// The block saved by a scroll, beside the strip that opens: the plot area less one square.
+constexpr int kBlockWidthLess1 = kAreaRight - kAreaLeft - 51;
+constexpr int kBlockHeightLess1 = kAreaBottom - kAreaTop - 35;
+
+// Takes the marker away by putting back the pixels it covered, including the previous point.
+void take_cursor_away(Program& p) {
+    PlotState& s = p.plot;
+    if (s.cursor_shown != 1) return;
+    const auto& box = s.cursor_box;
+    p.screen.clear_rect(box[0], box[1], box[2], box[3]);
+    p.screen.put_block(box[0], box[1], s.under_cursor);
+    s.cursor_shown = 0;
+}
+
+// The scroll that brings the latest point back inside the edge limits; source 0 means none.
+ScrollRequest edge_request(const PlotState& s) {
+    ScrollRequest r;
+    if (s.track_x > s.edge_right) {
+        r = {static_cast<std::int16_t>(kAreaLeft + s.grid_pitch_x),
+             0,
+             kAreaLeft,
+             0,
+             static_cast<std::int16_t>(-s.grid_pitch_x),
+             0};
+    } else if (s.track_x < s.edge_left) {
+        r = {kAreaLeft,      0, static_cast<std::int16_t>(kAreaLeft + s.grid_pitch_x), 0,
+             s.grid_pitch_x, 0};
+    }
+    if (s.track_y < s.edge_top) {
+        r.source_y = kAreaTop;
+        r.dest_y = static_cast<std::int16_t>(kAreaTop + s.grid_pitch_y);
+        r.shift_y = s.grid_pitch_y;
+    } else if (s.track_y > s.edge_bottom) {
+        r.source_y = static_cast<std::int16_t>(kAreaTop + s.grid_pitch_y);
+        r.dest_y = kAreaTop;
+        r.shift_y = static_cast<std::int16_t>(-s.grid_pitch_y);
+    }
+    return r;
+}
+
+// The current fix becomes the reference point, at the latest pixel position.
+void reference_here(Program& p) {
+    PlotState& s = p.plot;
+    s.origin_x = s.track_x;
+    s.origin_y = s.track_y;
+    s.ref_lat_seconds = p.fix.lat_total_seconds;
+    s.ref_lon_seconds = p.fix.lon_total_seconds;
+}
+
+// Keeps the 5x5 box of the screen in under_cursor's own buffer: once it has its size, the
+// per-sentence marker allocates nothing. The box lies within the frame (draw_cursor checks).
+void save_under_cursor(Program& p) {
+    PixelBlock& block = p.plot.under_cursor;
+    const auto& box = p.plot.cursor_box;
+    block.width = box[2] - box[0] + 1;
+    block.height = box[3] - box[1] + 1;
+    block.pixels.resize(static_cast<std::size_t>(block.width * block.height));
+    std::size_t i = 0;
+    for (int y = box[1]; y <= box[3]; ++y)
+        for (int x = box[0]; x <= box[2]; ++x) block.pixels[i++] = p.screen.pixel(x, y) ? 1 : 0;
+}
+
+// A usable scale: above 0 and finite, also once stored as a 32-bit real.
+bool usable_scale(double value) {
+    return value > 0 && value <= FLT_MAX && static_cast<float>(value) > 0;
+}
+
+float ask_scale(Program& p) {
+    for (;;) {
+        p.screen.clear_rect(0, 23, 463, 8);  // text rows 2 and 3, columns 1 to 58
+        p.screen.set_cursor(2, 1);
+        const double value = numeric_value(p.keyboard.prompt_line(kScalePrompt));
+        if (usable_scale(value)) return static_cast<float>(value);
+        p.keyboard.beep();
+    }
+}
+
+void discard_waiting_keys(Program& p) {
+    while (!p.keyboard.poll_key().empty()) {
+    }
+}
+
+// Seconds since t0 by the clock, across midnight; more than a minute is signalled by two beeps.
+float prompt_duration(Program& p, float t0) {
+    const float now = seconds_since_midnight(p);
+    float d = now - t0;
+    if (now < t0) d += kSecondsPerDay;
+    if (d > kLongPrompt) {
+        p.keyboard.beep();
+        p.keyboard.beep();
+    }
+    return d;
+}
+
+// After a new scale: the mark where it begins and the reference point there. Before the track
+// has started no point has been computed, so the start position stays the reference.
+void restart_at_current_fix(Program& p) {
+    PlotState& s = p.plot;
+    if (s.waiting_for_first_fix == 1) return;
+    if (!view_shown(p)) p.screen.draw_circle(s.track_x, s.track_y, kMarkRadius, kMarkColour);
+    reference_here(p);
+}
+
+}  // namespace
+
+bool view_shown(const Program& p) {
+    return p.satellites.sky_plot_shown == 1 || p.page.waypoint_page_shown == 1;
+}
+
+void plot_fix(Program& p) {
+    PlotState& s = p.plot;
+    if (s.waiting_for_first_fix == 1 && p.fields[2].starts_with('N')) start_track(p);
+    if (s.waiting_for_first_fix == 1) return;
+    take_cursor_away(p);
+    const PixelPoint point = pixel_of(p, p.fix.lat_total_seconds, p.fix.lon_total_seconds);
+    s.track_x = point.x;
+    s.track_y = point.y;
+    const ScrollRequest request = edge_request(s);
+    if (view_shown(p)) return;
+    if (request.source_x != 0 || request.source_y != 0) scroll_plot(p, request);
+    p.screen.set_point(s.track_x, s.track_y, kTrackColour);
+    draw_cursor(p);
+}
+
+void start_track(Program& p) {
+    PlotState& s = p.plot;
+    toggle_log_writing(p);
+    if (s.factors_ready == 0) {
+        compute_plot_factors(p);
+        s.factors_ready = 1;
+    }
+    s.ref_lat_seconds = p.fix.lat_total_seconds;
+    s.ref_lon_seconds = p.fix.lon_total_seconds;
+    s.waiting_for_first_fix = 0;
+    p.keyboard.beep();
+    p.screen.draw_circle(s.origin_x, s.origin_y, kMarkRadius, kMarkColour);
+}
+
+void draw_cursor(Program& p) {
+    PlotState& s = p.plot;
+    const int x = s.track_x, y = s.track_y;
+    if (x < kFrameLeft + kMarkerHalf || x > kFrameRight - kMarkerHalf ||
+        y < kFrameTop + kMarkerHalf || y > kFrameBottom - kMarkerHalf)
+        return;
+    s.cursor_box = {
+        static_cast<std::int16_t>(x - kMarkerHalf), static_cast<std::int16_t>(y - kMarkerHalf),
+        static_cast<std::int16_t>(x + kMarkerHalf), static_cast<std::int16_t>(y + kMarkerHalf)};
+    save_under_cursor(p);
+    const auto& box = s.cursor_box;
+    p.screen.clear_rect(box[0], box[1], box[2], box[3]);
+    p.screen.put_block(box[0], box[1], s.cursor_marker);
+    s.cursor_shown = 1;
+}
+
+void scroll_plot(Program& p, ScrollRequest r) {
+    PlotState& s = p.plot;
+    int extra_width = 0, extra_height = 0;
+    if (r.source_x == 0) {
+        r.source_x = r.dest_x = kAreaLeft;
+        r.shift_x = 0;
+        extra_width = s.grid_pitch_x;
+    } else if (r.source_y == 0) {
+        r.source_y = r.dest_y = kAreaTop;
+        r.shift_y = 0;
+        extra_height = s.grid_pitch_y;
+    }
+    const PixelBlock block =
+        p.screen.save_block(r.source_x, r.source_y, r.source_x + kBlockWidthLess1 + extra_width,
+                            r.source_y + kBlockHeightLess1 + extra_height);
+    p.screen.clear_rect(kAreaLeft, kAreaTop, kAreaRight, kAreaBottom);
+    p.screen.put_block(r.dest_x, r.dest_y, block);
+    s.track_x = static_cast<std::int16_t>(s.track_x + r.shift_x);
+    s.track_y = static_cast<std::int16_t>(s.track_y + r.shift_y);
+    reference_here(p);
+    // The moved picture carries dotted lines out of step with the grid: erase them solidly first.
+    draw_plot_grid_with(p, 0, kSolid);
+    draw_plot_grid(p);
+}
+
+void new_scale(Program& p) {
+    p.key_events.disarm(kScaleKey);
+    const float t0 = seconds_since_midnight(p);
+    const int row = p.screen.cursor_row(), col = p.screen.cursor_col();
+    discard_waiting_keys(p);
+    p.config.plot_scale = ask_scale(p);
+    if (!view_shown(p)) {
+        clear_plot_area(p);
+        p.plot.cursor_shown = 0;
+    }
+    p.screen.set_cursor(row, col);
+    p.plot.factors_ready = 0;
+    compute_plot_factors(p);
+    restart_at_current_fix(p);
+    p.panel.catch_up_count = prompt_duration(p, t0);
+    p.key_events.arm(kScaleKey);
+}
+
+void clear_plot_area(Program& p) {
+    p.screen.clear_rect(kAreaLeft, kAreaTop, kAreaRight, kAreaBottom);
+    draw_plot_grid(p);
 }
 
 }  // namespace orbiline
