@@ -1,15 +1,251 @@
 #include "fix/status_panel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
 #include "control/program.h"
+#include "fix/field_text.h"
+#include "fix/grid_locator.h"
+#include "fix/time_date.h"
+#include "plot/track.h"
+#include "recording/commands.h"
+#include "recording/log_files.h"
+#include "satellites/channel_table.h"
+#include "waypoints/waypoint_page.h"
 
 namespace orbiline {
 
-void update_fix(Program&) {}
-void update_status_panel(Program&) {}
-void draw_compass_needle(Program&) {}
-void draw_speed_bar(Program&) {}
-void draw_height_marker(Program&) {}
-void toggle_hold(Program&) {}
-void toggle_speed_unit(Program&) {}
+namespace {
+
+constexpr float kKnotsPerKmh = 0.5399568f;
+constexpr int kBarLeft = 26, kBarRight = 49, kBarBottom = 199;
+constexpr int kMarkerLeft = 469, kMarkerRight = 492;
+constexpr int kScaleLeft = 468, kScaleRight = 493, kScaleBase = 199;
+constexpr float kMarkerPixelsPerMetre = 0.08f;
+
+float field_float(std::string_view text) {
+    return static_cast<float>(numeric_value(text));
+}
+
+// Degrees, minutes and tenths of seconds of one position field, the hemisphere letter first.
+struct Angle {
+    float degrees, minutes, seconds;
+};
+
+Angle decode_angle(std::string& hemisphere, std::string_view field, std::size_t degree_digits) {
+    hemisphere.assign(field_piece(field, 1, 1));
+    return {field_float(field_piece(field, 2, degree_digits)),
+            field_float(field_piece(field, 2 + degree_digits, 2)),
+            field_float(field_piece(field, 4 + degree_digits, 3)) / 10.0f};
+}
+
+float total_seconds(const Angle& a) {
+    return 3600.0f * a.degrees + 60.0f * a.minutes + a.seconds;
+}
+
+void decode_position(FixState& fix, const SentenceFields& fields) {
+    const Angle lat = decode_angle(fix.lat_hemisphere, fields[2], 2);
+    fix.lat_degrees = lat.degrees;
+    fix.lat_minutes = lat.minutes;
+    fix.lat_seconds = lat.seconds;
+    fix.lat_total_seconds = total_seconds(lat);
+    fix.lat_decimal_degrees = static_cast<double>(fix.lat_total_seconds) / 3600.0;
+    const Angle lon = decode_angle(fix.lon_hemisphere, fields[3], 3);
+    fix.lon_degrees = lon.degrees;
+    fix.lon_minutes = lon.minutes;
+    fix.lon_seconds = lon.seconds;
+    fix.lon_total_seconds = total_seconds(lon);
+}
+
+void show_position(Program& p) {
+    const FixState& f = p.fix;
+    p.screen.set_cursor(3, 1);
+    p.screen.print_formatted("Position=!##:##:##.#  !###:##:##.#",
+                             {f.lat_hemisphere, f.lat_degrees, f.lat_minutes, f.lat_seconds,
+                              f.lon_hemisphere, f.lon_degrees, f.lon_minutes, f.lon_seconds},
+                             false);
+}
+
+void show_height(Program& p) {
+    p.screen.set_cursor(4, 60);
+    p.screen.print("Height");
+    p.screen.set_cursor(5, 60);
+    p.screen.print_formatted("\\   \\", {p.fields[4]}, false);
+    p.fix.height = field_int16(p.fields[4]);
+}
+
+void show_speed(Program& p) {
+    const float factor = p.panel.speed_factor;
+    p.screen.set_cursor(4, 1);
+    p.screen.print("Speed");
+    p.screen.print(factor != 1 ? "*" : " ");
+    p.fix.speed = to_int16_saturated(field_float(p.fields[5]) * factor);
+    p.screen.set_cursor(5, 4);
+    p.screen.print_formatted("###", {static_cast<int>(p.fix.speed)}, true);
+}
+
+void show_heading_text(Program& p) {
+    p.screen.set_cursor(3, 60);
+    p.screen.print_formatted("Angle=\\ \\", {p.fields[6]}, true);
+}
+
+// The precision class from its letter: A is 1, B is 2, ...; 0 when the field is empty.
+std::int16_t dop_index_of(std::string_view letter) {
+    if (letter.empty()) return 0;
+    return static_cast<std::int16_t>(static_cast<unsigned char>(letter[0]) - 'A' + 1);
+}
+
+void show_fix_kind(Program& p) {
+    p.screen.set_cursor(3, 37);
+    p.screen.print_formatted("Sat.=!-!", {p.fields[9], p.fields[8]}, false);
+    p.fix.fix_dimension = field_int16(p.fields[9]);
+    p.fix.dop_index = dop_index_of(p.fields[8]);
+}
+
+void set_datum_label(std::string& label, std::string_view letter) {
+    if (letter == "A") {
+        label.assign("WGS-84");
+    } else if (letter == "B") {
+        label.assign("TOKYO ");
+    } else {
+        label.assign(letter);
+        label.append(5, ' ');
+    }
+}
+
+void show_datum(Program& p) {
+    set_datum_label(p.fix.datum_label, p.fields[10]);
+    p.screen.set_cursor(3, 47);
+    p.screen.print_formatted("Cal.=\\    \\", {p.fix.datum_label}, false);
+}
+
+void show_scale(Program& p) {
+    p.screen.set_cursor(2, 50);
+    p.screen.print_formatted("###.##km/gr", {p.config.plot_scale}, false);
+}
+
+// Counts down the catch-up after a prompt; true when this update skips its detail update.
+bool catching_up(Program& p) {
+    PanelState& panel = p.panel;
+    if (panel.catch_up_count > 0) panel.catch_up_count -= 1;
+    return p.config.live() && panel.catch_up_count > 0;
+}
+
+using Step = void (*)(Program&);
+
+// Runs the steps in order with a check point after each, where armed key commands may run.
+void run_steps(Program& p, std::initializer_list<Step> steps) {
+    for (Step step : steps) {
+        step(p);
+        p.key_events.check();
+    }
+}
+
+void decode_heading(Program& p) {
+    p.fix.heading = field_int16(p.fields[6]);
+}
+
+void detail_update(Program& p) {
+    run_steps(p, {hold_detail_keys, draw_compass_needle, update_satellite_table, draw_speed_bar,
+                  draw_height_marker, update_grid_locator});
+}
+
+// The status rows below the date row, printed for every sentence.
+void show_status_rows(Program& p) {
+    run_steps(p, {show_height, show_speed, show_heading_text, show_fix_kind, show_datum, show_scale,
+                  decode_heading});
+}
+
+PixelPoint needle_tip_for(const Program& p) {
+    const PanelState& panel = p.panel;
+    const double a = p.fix.heading * kDegreesToRadians;
+    return {to_int16_saturated(panel.compass_x + std::sin(a) * panel.needle_length_x),
+            to_int16_saturated(panel.compass_y - std::cos(a) * panel.needle_length_y)};
+}
+
+// The speed limited to the bar's range: at most the full scale, never below 0.
+int bar_speed(const Program& p) {
+    const int full = p.panel.speed_full_scale;
+    const int s = p.fix.speed > full ? full : p.fix.speed;
+    return std::max(s, 0);
+}
+
+}  // namespace
+
+void update_fix(Program& p) {
+    decode_time_and_date(p);
+    show_date_row(p);
+    p.key_events.check();
+    update_status_panel(p);
+}
+
+void update_status_panel(Program& p) {
+    decode_position(p.fix, p.fields);
+    show_position(p);
+    p.key_events.check();
+    plot_fix(p);
+    p.key_events.check();
+    show_status_rows(p);
+    if (!catching_up(p) && p.panel.hold_display != 1) {
+        detail_update(p);
+        arm_after_detail(p);
+        p.key_events.check();
+    }
+    if (p.page.waypoint_page_shown) {
+        update_waypoint_page(p);
+        p.key_events.check();
+    }
+    log_received_line(p);
+    p.key_events.check();
+    hold_view_keys(p);
+}
+
+void draw_compass_needle(Program& p) {
+    PanelState& panel = p.panel;
+    const bool needle = p.config.plot_mode == 0;
+    p.screen.set_cursor(1, 76);
+    p.screen.print_line("N");
+    if (panel.needle_tip && needle)
+        p.screen.draw_line(panel.needle_tip->x, panel.needle_tip->y, panel.compass_x,
+                           panel.compass_y, 0);
+    const PixelPoint tip = needle_tip_for(p);
+    if (!needle) return;
+    p.screen.draw_line(tip.x, tip.y, panel.compass_x, panel.compass_y);
+    panel.needle_tip = tip;
+}
+
+void draw_speed_bar(Program& p) {
+    PanelState& panel = p.panel;
+    const int s = bar_speed(p);
+    if (panel.bar_top != kBarBottom)
+        p.screen.fill_box(kBarLeft, panel.bar_top, kBarRight, kBarBottom - 1, 0);
+    const float pixels = static_cast<float>(s) * panel.speed_bar_pixels_per_unit;
+    panel.bar_top = to_int16_saturated(kBarBottom - std::floor(pixels));
+    if (panel.bar_top != kBarBottom)
+        p.screen.fill_box(kBarLeft, panel.bar_top, kBarRight, kBarBottom, 7);
+}
+
+void draw_height_marker(Program& p) {
+    PanelState& panel = p.panel;
+    p.screen.draw_line(kScaleLeft, kScaleBase, kScaleRight, kScaleBase, 7);
+    if (p.fix.fix_dimension != 4) return;
+    if (panel.height_marker_y)
+        p.screen.draw_line(kMarkerLeft, *panel.height_marker_y, kMarkerRight,
+                           *panel.height_marker_y, 0);
+    const std::int16_t above_floor = to_int16_saturated(p.fix.height + 800.0);
+    const float rise = static_cast<float>(above_floor) * kMarkerPixelsPerMetre;
+    const std::int16_t y = to_int16_saturated(kScaleBase - rise);
+    p.screen.draw_line(kMarkerLeft, y, kMarkerRight, y, 15);
+    panel.height_marker_y = y;
+}
+
+void toggle_hold(Program& p) {
+    p.panel.hold_display = p.panel.hold_display != 0 ? 0 : 1;
+}
+
+void toggle_speed_unit(Program& p) {
+    p.panel.speed_factor = p.panel.speed_factor == 1 ? kKnotsPerKmh : 1.0f;
+}
 
 }  // namespace orbiline

@@ -1,14 +1,156 @@
 #include "fix/time_date.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
 #include "control/program.h"
+#include "fix/field_text.h"
 
 namespace orbiline {
 
-void decode_time_and_date(Program&) {}
-void show_date_row(Program&) {}
-std::array<char, 2> two_digit_text(int) {
-    return {};
+namespace {
+
+constexpr std::int32_t kJapanShift = 32400;  // nine hours
+constexpr std::int32_t kDay = 86400;
+
+void cut_date_texts(FixState& fix, std::string_view field) {
+    fix.year_text.assign(field_piece(field, 1, 2));
+    fix.month_text.assign(field_piece(field, 3, 2));
+    fix.day_text.assign(field_piece(field, 5, 2));
+    fix.time_mode.assign(field_piece(field, 7, 1));
+    fix.received_hour = field_int16(field_piece(field, 8, 2));
+    fix.received_minute = field_int16(field_piece(field, 10, 2));
+    fix.received_second = field_int16(field_piece(field, 12, 2));
 }
-void toggle_japan_time(Program&) {}
+
+void shift_to_japan_time(FixState& fix) {
+    double t =
+        3600.0 * fix.received_hour + 60.0 * fix.received_minute + fix.received_second + kJapanShift;
+    fix.day_carry = 0;
+    if (t >= kDay) {
+        t -= kDay;
+        fix.day_carry = 1;
+    }
+    const double hour = std::floor(t / 3600);
+    const double minute = std::floor((t - 3600 * hour) / 60);
+    fix.hour = to_int16_saturated(hour);
+    fix.minute = to_int16_saturated(minute);
+    fix.second = to_int16_saturated(t - 3600 * hour - 60 * minute);
+}
+
+void keep_received_time(FixState& fix) {
+    fix.hour = fix.received_hour;
+    fix.minute = fix.received_minute;
+    fix.second = fix.received_second;
+    fix.day_carry = 0;
+}
+
+// The label and weekday from the time-mode letter: digits mark UTC (or Japan time), capitals GPS
+// time, small letters local time, each from Sunday on.
+void label_and_weekday(FixState& fix, bool japan) {
+    const int c = static_cast<unsigned char>(fix.time_mode[0]);
+    if (c <= '6') {
+        fix.time_label.assign(japan ? "JST" : "UTC");
+        fix.weekday = static_cast<std::int16_t>(c - 47);
+    } else if (c <= 'G') {
+        fix.time_label.assign("GPS  ");
+        fix.weekday = static_cast<std::int16_t>(c - 64);
+    } else {
+        fix.time_label.assign("Loc");
+        fix.weekday = static_cast<std::int16_t>(c - 'a' + 1);
+    }
+    fix.weekday = static_cast<std::int16_t>(fix.weekday + fix.day_carry);
+    if (fix.weekday > 7) fix.weekday = 1;
+}
+
+bool is_leap_year(std::int16_t year) {
+    return year == 96 || year == 0 || year == 4;
+}
+
+// The length of a month from the day-count texts; 0 above December (no count there), none below
+// January, where the day is left as it is.
+std::optional<int> month_length(const TimeSettings& settings, std::int16_t month,
+                                std::int16_t year) {
+    if (month < 1) return std::nullopt;
+    if (month > 12) return 0;
+    const std::string& counts =
+        is_leap_year(year) ? settings.month_lengths_leap : settings.month_lengths_common;
+    return static_cast<int>(numeric_value(field_piece(counts, 2 * month - 1, 2)));
+}
+
+std::int16_t plus_one(std::int16_t value) {
+    return to_int16_saturated(value + 1.0);
+}
+
+void roll_over_date(FixState& fix, const TimeSettings& settings) {
+    fix.day = to_int16_saturated(numeric_value(fix.day_text) + fix.day_carry);
+    fix.month = field_int16(fix.month_text);
+    fix.year = field_int16(fix.year_text);
+    const std::optional<int> length = month_length(settings, fix.month, fix.year);
+    if (length && fix.day > *length) {
+        fix.day = 1;
+        fix.month = plus_one(fix.month);
+    }
+    if (fix.month > 12) {
+        fix.month = 1;
+        fix.year = plus_one(fix.year);
+    }
+    if (fix.year > 100) fix.year = static_cast<std::int16_t>(fix.year - 100);
+}
+
+void print_two_digits(Screen& screen, std::string_view format, int n) {
+    const std::array<char, 2> digits = two_digit_text(n);
+    screen.print_formatted(format, {std::string_view(digits.data(), digits.size())}, false);
+}
+
+}  // namespace
+
+void decode_time_and_date(Program& p) {
+    FixState& fix = p.fix;
+    const bool japan = p.time.japan_time == 1;
+    cut_date_texts(fix, p.fields[1]);
+    if (japan)
+        shift_to_japan_time(fix);
+    else
+        keep_received_time(fix);
+    if (fix.time_mode.empty()) fix.time_mode.assign("a");
+    label_and_weekday(fix, japan);
+    roll_over_date(fix, p.time);
+}
+
+void show_date_row(Program& p) {
+    const FixState& fix = p.fix;
+    Screen& screen = p.screen;
+    const std::array<char, 2> year = two_digit_text(fix.year);
+    const std::array<char, 2> month = two_digit_text(fix.month);
+    const std::array<char, 2> day = two_digit_text(fix.day);
+    screen.set_cursor(2, 1);
+    screen.print_formatted("DATE..TIME=\\\\/\\\\/\\\\ (",
+                           {std::string_view(year.data(), 2), std::string_view(month.data(), 2),
+                            std::string_view(day.data(), 2)},
+                           false);
+    screen.print(day_name(p, fix.weekday));
+    screen.print(") ");
+    print_two_digits(screen, "\\\\", fix.hour);
+    print_two_digits(screen, ":\\\\", fix.minute);
+    print_two_digits(screen, ":\\\\", fix.second);
+    screen.print(" ");
+    screen.print_line(fix.time_label);
+}
+
+std::array<char, 2> two_digit_text(int n) {
+    const int last = std::abs(n % 100);
+    return {static_cast<char>('0' + last / 10), static_cast<char>('0' + last % 10)};
+}
+
+std::string_view day_name(const Program& p, std::int16_t weekday) {
+    if (weekday < 1 || weekday > 7) return "---";
+    return p.time.day_names[weekday - 1];
+}
+
+void toggle_japan_time(Program& p) {
+    p.time.japan_time = p.time.japan_time == 1 ? 0 : 1;
+}
 
 }  // namespace orbiline
