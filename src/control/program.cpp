@@ -15,7 +15,10 @@ Program::~Program() = default;
 void Program::pump() {
     host.present(screen);
     Key key;
-    while (host.poll_key(key)) keyboard.push(key);
+    while (host.poll_key(key)) {
+        if (key.kind == Key::Close) exit_command(*this);  // a closed window ends as F10 does
+        keyboard.push(key);
+    }
     if (!script.exhausted())
         script.deliver_due(sentences_handled, host.monotonic_ms(),
                            [this](const Key& k) { keyboard.push(k); });

@@ -11,6 +11,7 @@
 #include "console/keyscript.h"
 #include "console/screen.h"
 #include "control/config.h"
+#include "control/pacing.h"
 #include "control/recovery.h"
 #include "control/sentence.h"
 #include "fix/fix_state.h"
@@ -58,6 +59,7 @@ struct Program : KeySource {
     RecordingState recording;
     // replay pacing: 0 as fast as lines can be read, else times the receiver's own clock
     double pace = 0;
+    PaceState pace_state;
 };
 
 }  // namespace orbiline

@@ -39,7 +39,8 @@ void ask_input_file_again(Program& p);
 void exit_command(Program& p);
 [[noreturn]] void end_of_input(Program& p);
 // Shows the error with the place it arose, waits for a key and ends with status 1.
-[[noreturn]] void standard_error_report(Program& p, int number, ErrorSite site);
+[[noreturn]] void standard_error_report(Program& p, int number, ErrorSite site,
+                                        std::string_view detail = {});
 
 // ---- implementation of the template
 bool recovery_in_force(const Program& p);
@@ -49,7 +50,7 @@ auto with_recovery(Program& p, ErrorSite site, Op&& op) -> decltype(op()) {
         try {
             return op();
         } catch (const ChannelError& e) {
-            if (!recovery_in_force(p)) standard_error_report(p, e.number(), site);
+            if (!recovery_in_force(p)) standard_error_report(p, e.number(), site, e.detail());
             if (recover_error(p, e, site) == Recovery::SkipWaypoints) throw;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/numbers.h"
+#include "control/pacing.h"
 #include "control/program.h"
 #include "control/recovery.h"
 #include "fix/status_panel.h"
@@ -56,6 +57,7 @@ void receive_sentence(Program& p) {
         if (is_receiver_sentence(p.current_line)) break;
     }
     cut_fields(p);
+    pace_replay(p);
 }
 
 void main_cycle(Program& p) {

@@ -1,15 +1,339 @@
 #include "control/startup.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "console/numbers.h"
 #include "control/program.h"
+#include "control/recovery.h"
+#include "plot/frame.h"
+#include "plot/geometry.h"
+#include "recording/commands.h"
+#include "recording/log_files.h"
+#include "waypoints/waypoint_file.h"
 
 namespace orbiline {
 
-void start_up(Program& p) {
-    start_running(p);
+namespace {
+
+constexpr const char* kModeQuestion = "Operation MODE (COM1=1,COM2=2,File=0) = ";
+constexpr const char* kFileQuestion = "Input FILE NAME = ";
+constexpr const char* kEllipsoidQuestion = "Reference ellipsoid (A..Z) =";
+constexpr const char* kStartQuestion = "START Posion (55,24..463,199) X,Y =";
+constexpr const char* kPlotModeQuestion = "Plot mode (0,1)  =";
+constexpr const char* kScaleQuestion = "Plot SCALE (km/GRID) =";
+constexpr const char* kSerialOptions = ":9600,N,8,1,ASC,CD0,CS0,DS0,RB2048,RS,OP10000";
+
+struct MenuEntry {
+    const char* label;
+    std::int16_t x, y;
+};
+constexpr MenuEntry kStartPositionMenu[10] = {
+    {"F1:L-U", 157, 59},  {"F2:L-L", 157, 164}, {"F3:C  ", 259, 112}, {"F4:R-U", 361, 59},
+    {"F5:R-L", 361, 164}, {"F6:SET", 0, 0},     {"F7:", 0, 0},        {"F8:", 0, 0},
+    {"F9:", 0, 0},        {"F10:EXIT", 0, 0},
+};
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
+
+// An answer given on the command line is typed into its question when the question comes;
+// each is used once.
+class CommandLineAnswer {
+  public:
+    CommandLineAnswer(Program& p, std::string& answer, const char* option)
+        : p_(p), option_(option), given_(!answer.empty()) {
+        if (given_) {
+            for (char c : answer) p.keyboard.push(Key::character(c));
+            p.keyboard.push(Key::character('\r'));
+            answer.clear();
+        }
+    }
+    // Ends the program when the question did not accept the given answer.
+    void rejected(std::string_view question) const {
+        if (given_)
+            throw ProgramEnd{2, "orbiline: " + std::string(option_) + ": not accepted at \"" +
+                                    std::string(question) + "\""};
+    }
+    void accepted() { given_ = false; }
+
+  private:
+    Program& p_;
+    const char* option_;
+    bool given_;
+};
+
+void set_environment_settings(Program& p) {
+    RunConfig& c = p.config;
+    c.directory_prefix = environment("GPS");
+    const double aspect = numeric_value(environment("ASP"));
+    c.circle_aspect = aspect > 0.47 ? static_cast<float>(aspect) : 0.47f;
+    c.radius_factor = c.circle_aspect > 1 ? 1.0f : 1.0f / c.circle_aspect;
+    p.panel.speed_full_scale = to_int16(whole_part(numeric_value(environment("SPD"))));
+}
+
+void set_speed_scale(Program& p) {
+    PanelState& panel = p.panel;
+    if (panel.speed_full_scale == 0) panel.speed_full_scale = 200;
+    const std::string text =
+        plain_number_text(static_cast<float>(panel.speed_full_scale / 2.0 + 1000));
+    panel.speed_half_scale_label = text.substr(text.size() - 3);
+    panel.speed_bar_pixels_per_unit = 160.0f / panel.speed_full_scale;
+}
+
+std::int16_t ask_mode(Program& p) {
+    CommandLineAnswer given(p, p.answers.mode, "--mode");
+    for (;;) {
+        p.screen.set_cursor(3, 10);
+        const double mode = whole_part(numeric_value(p.keyboard.prompt_line(kModeQuestion)));
+        if (mode >= 0 && mode <= 2) return static_cast<std::int16_t>(mode);
+        given.rejected(kModeQuestion);
+        p.keyboard.beep();
+    }
+}
+
+void ask_input_file_name(Program& p) {
+    CommandLineAnswer given(p, p.answers.file, "--file");
+    p.screen.print_line("");
+    p.screen.set_cursor(p.screen.cursor_row(), 10);
+    p.config.input_file_name = p.keyboard.prompt_line(kFileQuestion);
+}
+
+// Moves the cursor the given number of rows down (scrolling at the bottom) to column.
+void cursor_below(Program& p, int rows, int column) {
+    int row = p.screen.cursor_row();
+    for (int i = 0; i < rows; ++i) {
+        if (row < kTextRows) {
+            ++row;
+        } else {
+            p.screen.set_cursor(kTextRows, 1);
+            p.screen.print_line("");
+        }
+    }
+    p.screen.set_cursor(row, column);
+}
+
+void print_menu(Program& p) {
+    cursor_below(p, 2, 10);
+    p.screen.print_formatted("\\      \\ \\      \\ \\      \\ \\      \\",
+                             {kStartPositionMenu[0].label, kStartPositionMenu[1].label,
+                              kStartPositionMenu[2].label, kStartPositionMenu[3].label},
+                             true);
+    p.screen.set_cursor(p.screen.cursor_row(), 10);
+    p.screen.print_formatted("\\      \\ \\      \\ \\      \\ \\      \\",
+                             {kStartPositionMenu[4].label, kStartPositionMenu[5].label,
+                              kStartPositionMenu[6].label, kStartPositionMenu[7].label},
+                             true);
+    p.screen.set_cursor(p.screen.cursor_row(), 10);
+    p.screen.print_formatted("\\      \\ \\      \\",
+                             {kStartPositionMenu[8].label, kStartPositionMenu[9].label}, true);
+    for (int n = 1; n <= 10; ++n)
+        p.key_events.set_soft_key(
+            n, std::string(kStartPositionMenu[n - 1].label) + p.config.soft_key_enter);
+}
+
+void apply_menu_choice(Program& p, double choice) {
+    if (choice < 0 || choice > 255) standard_error_report(p, 5, ErrorSite::Menu);
+    const int entry = static_cast<int>(choice);
+    if (entry < 1 || entry > 10) return;
+    if (entry == 10) shut_down(p);
+    if (entry <= 6) {
+        p.config.start_x = kStartPositionMenu[entry - 1].x;
+        p.config.start_y = kStartPositionMenu[entry - 1].y;
+    }
+}
+
+void ask_start_position_menu(Program& p) {
+    print_menu(p);
+    if (!p.answers.menu.empty()) {
+        p.keyboard.push(Key::function(static_cast<int>(numeric_value(p.answers.menu))));
+        p.answers.menu.clear();
+    }
+    cursor_below(p, 1, 10);
+    p.screen.print("Select MODE = ");
+    const std::string answer = p.keyboard.prompt_line("");
+    const double choice =
+        round_half_even(numeric_value(std::string_view(answer).substr(answer.empty() ? 0 : 1)));
+    p.config.menu_choice = static_cast<std::int16_t>(choice < -1 || choice > 256 ? -1 : choice);
+    apply_menu_choice(p, choice);
+}
+
+void ask_ellipsoid(Program& p) {
+    CommandLineAnswer given(p, p.answers.ellipsoid, "--ellipsoid");
+    for (;;) {
+        cursor_below(p, 1, 10);
+        const std::string answer = p.keyboard.prompt_text(kEllipsoidQuestion);
+        const char letter =
+            answer.empty() ? 'B'
+                           : static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
+        if (letter >= 'A' && letter <= 'Z') {
+            p.config.ellipsoid_letter = std::string(1, letter);
+            p.config.receiver_command = "@SK" + p.config.ellipsoid_letter;
+            return;
+        }
+        given.rejected(kEllipsoidQuestion);
+        p.keyboard.beep();
+    }
+}
+
+void ask_start_position(Program& p) {
+    CommandLineAnswer given(p, p.answers.start, "--start");
+    p.screen.print_line("");
+    const Keyboard::NumberKind kinds[] = {Keyboard::NumberKind::Int16, Keyboard::NumberKind::Int16};
+    for (;;) {
+        p.screen.set_cursor(p.screen.cursor_row(), 1);
+        const auto xy = p.keyboard.prompt_numbers(kStartQuestion, kinds);
+        const double x = xy[0].number, y = xy[1].number;
+        if (x >= 55 && x <= 463 && y >= 24 && y <= 199) {
+            p.config.start_x = static_cast<std::int16_t>(x);
+            p.config.start_y = static_cast<std::int16_t>(y);
+            return;
+        }
+        given.rejected(kStartQuestion);
+        p.keyboard.beep();
+    }
+}
+
+void ask_plot_mode(Program& p) {
+    CommandLineAnswer given(p, p.answers.plot_mode, "--plot-mode");
+    for (;;) {
+        const double mode =
+            p.keyboard.prompt_number(kPlotModeQuestion, Keyboard::NumberKind::Int16);
+        if (mode == 0 || mode == 1) {
+            p.config.plot_mode = static_cast<std::int16_t>(mode);
+            return;
+        }
+        given.rejected(kPlotModeQuestion);
+        p.keyboard.beep();
+    }
+}
+
+void ask_plot_scale(Program& p) {
+    CommandLineAnswer given(p, p.answers.scale, "--scale");
+    for (;;) {
+        const double scale = p.keyboard.prompt_number(kScaleQuestion, Keyboard::NumberKind::Real);
+        if (scale > 0) {
+            p.config.plot_scale = static_cast<float>(scale);
+            return;
+        }
+        given.rejected(kScaleQuestion);
+        p.keyboard.beep();
+    }
+}
+
+void ask_questions(Program& p) {
+    const std::int16_t mode = ask_mode(p);
+    if (mode == 0) {
+        p.config.operating_mode = 0;
+        list_directory(p.screen);
+        ask_input_file_name(p);
+    } else {
+        p.config.port_name = mode == 2 ? "COM2" : "COM1";
+        p.config.operating_mode = 1;
+        make_log_file_name(p);
+        ask_start_position_menu(p);
+        ask_ellipsoid(p);
+    }
+    if (p.config.start_x != 0) {
+        p.config.plot_mode = 0;
+        p.config.plot_scale = 10;
+        return;
+    }
+    ask_start_position(p);
+    ask_plot_mode(p);
+    ask_plot_scale(p);
+}
+
+void print_title(Program& p) {
+    p.screen.set_cursor(1, 55);
+    p.screen.print_line((p.config.live() ? "O_FILE=" + p.config.log_file_name
+                                         : "I_FILE=" + p.config.input_file_name));
+    p.screen.set_cursor(1, 1);
+    p.screen.print_line("IPS-3000 ORBILINE for CGA Ver. 0.17 by KESTREL");
+}
+
+void open_channels(Program& p) {
+    p.recovery.in_force = true;
+    with_recovery(p, ErrorSite::OpenChannels, [&] {
+        if (p.config.live())
+            p.channel.open_serial(1, p.config.port_name, kSerialOptions);
+        else
+            p.channel.open_input(1, p.config.input_file_name);
+    });
+    if (p.config.live()) {
+        with_recovery(p, ErrorSite::OpenChannels, [&] {
+            p.channel.open_output(2, p.config.directory_prefix + p.config.log_file_name);
+        });
+        p.recording.log_paused = 1;
+        show_log_waiting(p);
+    }
+    load_waypoints(p);
+}
+
+void send_receiver_command(Program& p) {
+    with_recovery(p, ErrorSite::OpenChannels, [&] {
+        p.channel.write_text(1, p.config.receiver_command);
+        p.channel.write_text(1, p.config.line_end);
+    });
+}
+
+}  // namespace
+
+void initialise_settings(Program& p) {
+    p.panel.needle_tip.reset();
+    p.panel.bar_top = 199;
+    p.plot.waiting_for_first_fix = 1;
+    p.plot.grid_colour = 7;
+    p.plot.grid_style = 0xCCCC;
+    p.recording.comment_file_open = 0;
+    p.panel.speed_factor = 1;
+    p.page.selected_waypoint = 0;
+    set_environment_settings(p);
+    p.nav.arrow_length_y = 38;
+    p.nav.arrow_length_x = to_int16(whole_part(38.0 / p.config.circle_aspect));
+    p.nav.dial_radius = to_int16(42.0 * p.config.radius_factor);
+    p.config.waypoint_file_name = "WAYPOI.DAT";
+    p.time.japan_time = 1;
+    set_speed_scale(p);
+    p.plot.grid_pitch_x = 51;
+    p.plot.grid_pitch_y = 35;
+    p.plot.edge_left = 58;
+    p.plot.edge_right = 460;
+    p.plot.edge_top = 27;
+    p.plot.edge_bottom = 196;
+    p.recording.log_paused = 0;
+    p.config.receiver_command = "@SKB";
+    p.key_events.set_soft_key(1, "1" + p.config.soft_key_enter);
+    p.key_events.set_soft_key(2, "2" + p.config.soft_key_enter);
+    p.key_events.set_soft_key(10, "0" + p.config.soft_key_enter);
+}
+
+void start_up(Program& p) {
+    p.screen.clear();
+    initialise_settings(p);
+    ask_questions(p);
+    for (;;) {
+        try {
+            start_running(p);
+        } catch (const RestartRunning&) {
+        }
+    }
+}
+
 void start_running(Program& p) {
+    p.screen.clear();
+    print_title(p);
+    draw_screen_frame(p);
+    init_ellipsoid(p);
+    open_channels(p);
+    if (p.config.live()) send_receiver_command(p);
+    p.plot.origin_x = p.config.start_x;
+    p.plot.origin_y = p.config.start_y;
+    attach_commands(p);
     main_cycle(p);
 }
-void initialise_settings(Program&) {}
 
 }  // namespace orbiline

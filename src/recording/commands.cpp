@@ -1,12 +1,56 @@
 #include "recording/commands.h"
 
+#include <initializer_list>
+
 #include "control/program.h"
+#include "control/recovery.h"
+#include "fix/status_panel.h"
+#include "fix/time_date.h"
+#include "plot/track.h"
+#include "recording/log_files.h"
+#include "satellites/sky_plot.h"
+#include "waypoints/waypoint_page.h"
 
 namespace orbiline {
 
-void attach_commands(Program&) {}
-void hold_detail_keys(Program&) {}
-void arm_after_detail(Program&) {}
-void hold_view_keys(Program&) {}
+namespace {
+
+void hold_keys(Program& p, std::initializer_list<int> keys) {
+    for (int n : keys) p.key_events.hold(n);
+}
+
+void arm_keys(Program& p, std::initializer_list<int> keys) {
+    for (int n : keys) p.key_events.arm(n);
+}
+
+}  // namespace
+
+void attach_commands(Program& p) {
+    KeyEvents& k = p.key_events;
+    k.on_key(10, [&p] { exit_command(p); });
+    k.on_key(1, [&p] { toggle_hold(p); });
+    k.on_key(2, [&p] { write_comment(p); });
+    k.on_key(3, [&p] { new_scale(p); });
+    k.on_key(5, [&p] { toggle_log_writing(p); });
+    k.on_key(6, [&p] { toggle_speed_unit(p); });
+    k.on_key(7, [&p] { toggle_japan_time(p); });
+    k.on_key(8, [&p] { toggle_sky_plot(p); });
+    k.on_key(9, [&p] { toggle_waypoint_page(p); });
+    arm_keys(p, {1, 3, 10, 5, 6, 2, 7});
+}
+
+void hold_detail_keys(Program& p) {
+    hold_keys(p, {1, 2, 3, 6, 7, 8, 9});
+}
+
+void arm_after_detail(Program& p) {
+    arm_keys(p, {1, 2, 3, 6, 7});
+    if (p.satellites.sky_plot_shown == 0) p.key_events.arm(9);
+    if (p.page.waypoint_page_shown == 0) p.key_events.arm(8);
+}
+
+void hold_view_keys(Program& p) {
+    hold_keys(p, {8, 9});
+}
 
 }  // namespace orbiline

@@ -1,17 +1,138 @@
 #include "recording/log_files.h"
 
+#include <cstdio>
+
+#include "console/numbers.h"
 #include "control/program.h"
+#include "control/recovery.h"
+#include "plot/track.h"
 
 namespace orbiline {
 
-float seconds_since_midnight(Program&) {
-    return 0;
+namespace {
+
+constexpr int kLogChannel = 2;
+constexpr int kCommentChannel = 3;
+
+void show_log_state(Program& p, std::string_view text) {
+    p.screen.set_cursor(2, 62);
+    p.screen.print_line(text);
 }
-void make_log_file_name(Program&) {}
-void show_log_waiting(Program&) {}
-void toggle_log_writing(Program&) {}
-void log_received_line(Program&) {}
-void write_comment(Program&) {}
-void open_comment_file(Program&) {}
+
+// The date as mm-dd-yyyy.
+std::string date_text(const ClockReading& c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", c.month % 100, c.day % 100, c.year % 10000);
+    return text;
+}
+
+// The three characters after the point of the name. The clock text ends in its last three
+// characters; when it has only one or two digits after its point (hundredths of 25, 50, 75),
+// those digits are padded with zeros so that the name keeps eight characters, a point and
+// three digits.
+std::string extension_of(const std::string& t) {
+    const size_t point = t.find('.');
+    if (point != std::string::npos && t.size() - point - 1 < 3) {
+        std::string digits = t.substr(point + 1);
+        digits.resize(3, '0');
+        return digits;
+    }
+    return t.substr(t.size() - 3);
+}
+
+// Seconds since t0 by the clock, also across midnight.
+float elapsed_since(Program& p, float t0) {
+    const float t1 = seconds_since_midnight(p);
+    float d = t1 - t0;
+    if (t1 < t0) d += 86400;
+    return d;
+}
+
+void finish_prompt_timing(Program& p, float t0) {
+    const float d = elapsed_since(p, t0);
+    if (d > 60) {
+        p.keyboard.beep();
+        p.keyboard.beep();
+    }
+    p.panel.catch_up_count = d;
+}
+
+void write_comment_line(Program& p, std::string_view text) {
+    with_recovery(p, ErrorSite::Comment, [&] {
+        p.channel.write_text(kCommentChannel, text);
+        p.channel.write_text(kCommentChannel, "\r\n");
+    });
+}
+
+void discard_waiting_keys(Program& p) {
+    while (!p.keyboard.poll_key().empty()) {
+    }
+}
+
+}  // namespace
+
+float seconds_since_midnight(Program& p) {
+    const ClockReading c = p.host.clock();
+    const long hundredths = ((c.hour * 60L + c.minute) * 60L + c.second) * 100L + c.hundredths;
+    return static_cast<float>(hundredths / 100.0);
+}
+
+void make_log_file_name(Program& p) {
+    const std::string d = date_text(p.host.clock());
+    const std::string t =
+        plain_number_text(static_cast<double>(seconds_since_midnight(p)) + 100000.0);
+    p.config.log_file_name =
+        d.substr(8, 2) + d.substr(0, 2) + d.substr(3, 2) + t.substr(2, 2) + "." + extension_of(t);
+}
+
+void show_log_waiting(Program& p) {
+    p.screen.set_cursor(2, 62);
+    p.screen.print("[Waiting]");
+}
+
+void toggle_log_writing(Program& p) {
+    if (!p.config.live()) return;
+    if (p.recording.log_paused != 0) {
+        show_log_state(p, "[Writing]");
+        p.recording.log_paused = 0;
+    } else {
+        show_log_state(p, "[FREEZE ]");
+        p.recording.log_paused = 1;
+    }
+}
+
+void log_received_line(Program& p) {
+    if (p.recording.log_paused != 0 || !p.config.live() || p.plot.waiting_for_first_fix != 0)
+        return;
+    with_recovery(p, ErrorSite::Log, [&] { p.channel.write_line(kLogChannel, p.current_line); });
+}
+
+void write_comment(Program& p) {
+    p.key_events.disarm(2);
+    discard_waiting_keys(p);
+    if (p.plot.waiting_for_first_fix == 0) {
+        const int row = p.screen.cursor_row(), col = p.screen.cursor_col();
+        const float t0 = seconds_since_midnight(p);
+        if (p.recording.comment_file_open == 0) open_comment_file(p);
+        p.screen.clear_rect(0, 23, 463, 8);
+        write_comment_line(p, p.current_line);
+        p.screen.set_cursor(2, 1);
+        p.recording.comment_text = p.keyboard.prompt_line("Comment=");
+        p.key_events.check();
+        write_comment_line(p, p.recording.comment_text);
+        p.screen.set_cursor(row, col);
+        if (!view_shown(p)) p.screen.draw_circle(p.plot.track_x, p.plot.track_y, 3, 15);
+        finish_prompt_timing(p, t0);
+    }
+    p.key_events.arm(2);
+}
+
+void open_comment_file(Program& p) {
+    p.recording.comment_file_open = 1;
+    if (!p.config.live()) make_log_file_name(p);
+    p.recording.comment_file_name = "C" + p.config.log_file_name.substr(1);
+    with_recovery(p, ErrorSite::Comment,
+                  [&] { p.channel.open_output(kCommentChannel, p.recording.comment_file_name); });
+}
 
 }  // namespace orbiline

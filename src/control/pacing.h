@@ -1,0 +1,23 @@
+// Paced replay: with a pace X above 0, each accepted sentence of a replay waits until X times
+// the receiver's own clock (field 1) has passed since the first one. A time going backwards or
+// jumping more than an hour starts the pacing afresh. Pacing only waits; it never drops a line.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace orbiline {
+
+struct Program;
+
+struct PaceState {
+    bool started = false;
+    double base_receiver_seconds = 0;
+    std::int64_t base_wall_ms = 0;
+};
+
+// Seconds since 1 January of year 00 by the date and time of field 1 (YYMMDD, mode, HHMMSS);
+// negative when the field holds no usable time.
+double receiver_seconds(std::string_view field1);
+void pace_replay(Program& p);
+
+}  // namespace orbiline
