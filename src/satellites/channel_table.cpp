@@ -1,10 +1,119 @@
 #include "satellites/channel_table.h"
 
+#include <algorithm>
+#include <array>
+
 #include "control/program.h"
+#include "satellites/sky_plot.h"
 
 namespace orbiline {
 
-void update_satellite_table(Program&) {}
-void draw_signal_bar(Program&, int) {}
+namespace {
+
+constexpr int kFirstChannelField = 10;
+constexpr int kMaxLevel = 26;
+constexpr int kSmallestShownAngle = -999;  // "EV####" and "DR####" hold four positions
+
+struct StateLabel {
+    const char* label;
+    std::int16_t number;
+};
+constexpr std::array<StateLabel, 6> kStates{{
+    {" SCAN ", 1},
+    {" LOCK ", 2},
+    {" Will ", 5},
+    {" HOLD ", 4},
+    {"HELTH ", 14},
+    {"in USE", 15},
+}};
+
+// Where channel k's items go: r is its place in its column (1 to 4).
+struct ChannelPlace {
+    int r;
+    int first_row;  // the "SV###" row
+    int col;        // the left edge of the column
+    int bar_x;
+};
+
+ChannelPlace place_of(int k) {
+    const bool left = k <= 4;
+    const int r = left ? k : k - 4;
+    return {r, 5 * (r - 1) + 6, left ? 67 : 74, left ? 528 : 586};
+}
+
+int satellite_number(int c) {
+    return c <= 'X' ? c - 64 : c - 72;
+}
+
+int elevation_degrees(int c) {
+    return c < 'a' ? (c - 'A') * 10 : -(c - 'a') * 10;
+}
+
+int azimuth_degrees(int c) {
+    return c < 'a' ? (c - 'A') * 10 : -(c - 'a' + 1) * 10;
+}
+
+void print_item(Program& p, int row, int col, std::string_view format, int value) {
+    p.screen.set_cursor(row, col);
+    p.screen.print_formatted(format, {std::max(value, kSmallestShownAngle)}, true);
+}
+
+// The state label of channel k; an index outside the table prints nothing and keeps the state.
+void show_state(Program& p, const ChannelPlace& at, int state_index) {
+    p.screen.set_cursor(at.first_row + 4, at.col);
+    if (state_index < 1 || state_index > static_cast<int>(kStates.size())) return;
+    const StateLabel& state = kStates[state_index - 1];
+    p.screen.print(state.label);
+    p.satellites.channel_state = state.number;
+}
+
+void update_channel(Program& p, int k) {
+    const int field_number = kFirstChannelField + k;
+    const ChannelPlace at = place_of(k);
+    p.screen.set_cursor(at.first_row, at.col + 1);
+    p.screen.print_formatted("SV###", {satellite_number(channel_char(p.fields[field_number], 1))},
+                             true);
+    if (p.fields[field_number].empty()) p.fields.set(field_number, "AAAAA");
+    const std::string_view f = p.fields[field_number];
+    const int state_index = channel_char(f, 4) - 64;
+    print_item(p, at.first_row + 1, at.col, "EV####", elevation_degrees(channel_char(f, 2)));
+    print_item(p, at.first_row + 2, at.col, "DR####", azimuth_degrees(channel_char(f, 3)));
+    draw_signal_bar(p, k);
+    show_state(p, at, state_index);
+    if (p.satellites.sky_plot_shown == 1) plot_satellite(p, k);
+}
+
+}  // namespace
+
+int channel_char(std::string_view field, int n) {
+    if (static_cast<int>(field.size()) < n) return 'A';
+    return static_cast<unsigned char>(field[n - 1]);
+}
+
+void update_satellite_table(Program& p) {
+    if (p.fields[kFirstChannelField + 1].empty()) return;
+    SatelliteViews& views = p.satellites;
+    if (views.sky_plot_shown == 1 && views.sky_redraw_needed == 1) {
+        draw_sky_frame(p);
+        views.sky_redraw_needed = 0;
+    }
+    p.key_events.hold(8);
+    for (int k = 1; k <= static_cast<int>(views.channels.size()); ++k) update_channel(p, k);
+}
+
+void draw_signal_bar(Program& p, int k) {
+    ChannelDisplay& shown = p.satellites.channels[k - 1];
+    auto& box = shown.bar_box;
+    if (shown.level != 0 && box[0] != 0) p.screen.fill_box(box[0], box[1], box[2], box[3], 0);
+    const int level = channel_char(p.fields[kFirstChannelField + k], 5) - 64;
+    shown.level = static_cast<std::int16_t>(std::clamp(level, 0, kMaxLevel));
+    if (shown.level == 0) return;
+    const ChannelPlace at = place_of(k);
+    const int y1 = 40 * at.r + 25;
+    box = {static_cast<std::int16_t>(at.bar_x), static_cast<std::int16_t>(y1),
+           static_cast<std::int16_t>(at.bar_x + shown.level * 52 / 26),
+           static_cast<std::int16_t>(y1 + 5)};
+    p.screen.fill_box(box[0], box[1], box[2], box[3], kLit);
+}
 
 }  // namespace orbiline

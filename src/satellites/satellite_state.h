@@ -18,6 +18,7 @@ struct SatelliteViews {
     std::int16_t channel_state = 0;
     std::int16_t sky_plot_shown = 0;
     std::int16_t sky_redraw_needed = 0;
+    std::int16_t dop_kind = 1;  // 1 HDOP, 2 PDOP: the readout's label, chosen per channel
     std::array<const char*, 17> dop_labels{
         " 1      ", " 2      ", " 3      ", " 4      ", " 5      ", " 6      ",
         " 7      ", " 8      ", " 9      ", "10      ", "11 - 12 ", "13 - 15 ",

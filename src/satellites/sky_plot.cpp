@@ -1,12 +1,119 @@
 #include "satellites/sky_plot.h"
 
+#include <cmath>
+
+#include "console/numbers.h"
 #include "control/program.h"
+#include "satellites/channel_table.h"
+#include "satellites/plot_area.h"
 
 namespace orbiline {
 
-void toggle_sky_plot(Program&) {}
-void draw_sky_frame(Program&) {}
-void plot_satellite(Program&, int) {}
-void show_precision(Program&) {}
+namespace {
+
+constexpr int kCentreX = 200, kCentreY = 80;
+constexpr double kHorizonRadius = 100;
+constexpr double kHorizonRadiusY = 41.7;  // the horizon ring's height under the default aspect
+constexpr int kChartColour = 3;
+constexpr std::int16_t kInUse = 15;
+constexpr int kOverDopIndex = 17;
+
+void set_chart_viewport(Program& p) {
+    p.screen.set_viewport(kPlotAreaX1, kPlotAreaY1, kPlotAreaX2, kPlotAreaY2);
+}
+
+void draw_chart_labels(Program& p) {
+    print_line_at(p, 5, 10, "Satellite Position");
+    print_at(p, 7, 30, "North");
+    print_at(p, 20, 30, "South");
+    print_at(p, 13, 15, "West");
+    print_at(p, 13, 47, "East");
+}
+
+void draw_chart_rings(Program& p) {
+    Screen& s = p.screen;
+    s.draw_circle(kCentreX, kCentreY, kHorizonRadius, kChartColour);
+    s.draw_circle(kCentreX, kCentreY, 5, kChartColour);
+    s.draw_line(200, 30, 200, 130, kChartColour);
+    s.draw_line(80, 80, 320, 80, kChartColour);
+    for (float ring : p.satellites.ring_cosines)
+        s.draw_circle(kCentreX, kCentreY, kHorizonRadius * ring, kChartColour);
+}
+
+// Remembers the letter seen last; a change asks for a fresh chart at the next table update.
+void note_letter(Program& p, char& last, int code) {
+    const char c = static_cast<char>(code);
+    if (c == last) return;
+    last = c;
+    p.satellites.sky_redraw_needed = 1;
+}
+
+// Azimuth 0..359, clockwise from north.
+int azimuth_of(int code) {
+    return code >= 'a' ? 1320 - 10 * code : 10 * code - 650;
+}
+
+// Elevation without its sign: lower-case letters count like upper-case ones.
+int elevation_of(int code) {
+    return code < 'a' ? 10 * (code - 65) : 10 * (code - 97);
+}
+
+void choose_precision_labels(Program& p) {
+    if (p.fix.dop_index > kOverDopIndex || p.fix.dop_index < 1) p.fix.dop_index = kOverDopIndex;
+    const int kind = p.fix.fix_dimension - 2;
+    p.satellites.dop_kind = static_cast<std::int16_t>(kind == 1 || kind == 2 ? kind : 1);
+}
+
+}  // namespace
+
+void toggle_sky_plot(Program& p) {
+    p.key_events.disarm(9);
+    if (p.satellites.sky_plot_shown == 1) {
+        p.satellites.sky_plot_shown = 0;
+        give_plot_area_back(p);
+    } else {
+        draw_sky_frame(p);
+        p.satellites.sky_plot_shown = 1;
+        p.page.waypoint_page_shown = 0;
+    }
+    p.plot.cursor_shown = 0;
+}
+
+void draw_sky_frame(Program& p) {
+    clear_plot_area(p);
+    set_chart_viewport(p);
+    draw_chart_labels(p);
+    draw_chart_rings(p);
+    p.screen.reset_viewport();
+}
+
+void plot_satellite(Program& p, int k) {
+    const std::string_view f = p.fields[10 + k];
+    ChannelDisplay& seen = p.satellites.channels[k - 1];
+    set_chart_viewport(p);
+    const int azimuth_code = channel_char(f, 3);
+    note_letter(p, seen.last_azimuth_code, azimuth_code);
+    const int elevation_code = channel_char(f, 2);
+    note_letter(p, seen.last_elevation_code, elevation_code);
+    const double azimuth = azimuth_of(azimuth_code) * kDegreesToRadians;
+    const double elevation = elevation_of(elevation_code) * kDegreesToRadians;
+    const double across = std::cos(elevation);
+    const int x = to_int16(std::sin(azimuth) * across * kHorizonRadius + kCentreX);
+    const int y = to_int16(kCentreY - std::cos(azimuth) * across * kHorizonRadiusY);
+    if (p.satellites.channel_state == kInUse) p.screen.draw_circle(x, y, 10, kInUse);
+    p.screen.reset_viewport();
+    choose_precision_labels(p);
+    show_precision(p);
+}
+
+void show_precision(Program& p) {
+    const SatelliteViews& views = p.satellites;
+    const int kind = views.dop_kind == 2 ? 2 : 1;
+    const int index =
+        p.fix.dop_index >= 1 && p.fix.dop_index <= kOverDopIndex ? p.fix.dop_index : kOverDopIndex;
+    p.screen.set_cursor(23, 42);
+    p.screen.print(views.dop_kind_labels[kind - 1]);
+    p.screen.print_line(views.dop_labels[index - 1]);
+}
 
 }  // namespace orbiline

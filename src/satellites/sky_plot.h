@@ -1,4 +1,10 @@
-// The sky plot (F8) in the plot area, with the precision readout.
+// The sky plot (F8) in the plot area: a polar chart of the sky, north up, horizon as the outer
+// ring, with every satellite whose channel is "in USE" as a small circle, and the precision
+// readout ("HDOP = " or "PDOP = " with its class) under it.
+// Chart drawing happens inside the viewport of the plot area, relative to its corner; the chart
+// centre is (200, 80). The chart is redrawn whole, before the next table update, only when a
+// channel's elevation or azimuth letter changes (sky_redraw_needed). Opening the chart closes the
+// waypoint page; F8 disarms F9.
 #pragma once
 
 namespace orbiline {
@@ -6,7 +12,9 @@ namespace orbiline {
 struct Program;
 
 void toggle_sky_plot(Program& p);  // F8
+// Clears the plot area and draws the empty chart with its labels.
 void draw_sky_frame(Program& p);
+// Channel k's satellite (drawn when channel_state is 15), then the precision readout.
 void plot_satellite(Program& p, int k);
 void show_precision(Program& p);
 

@@ -1,11 +1,89 @@
 #include "waypoints/navigation.h"
 
+#include <cmath>
+#include <string_view>
+
+#include "console/numbers.h"
 #include "control/program.h"
 
 namespace orbiline {
 
-void show_waypoint_direction(Program&) {}
-void draw_forward_dial(Program&) {}
-void draw_direction_arrow(Program&) {}
+namespace {
+
+constexpr int kDialX = 156, kDialY = 99;
+constexpr int kForwardMarkTop = 55;
+constexpr double kDegreesPerRadian = 57.29577951;
+
+// The numeric value of characters first to first + length - 1 (1-based); missing ones are empty.
+float part_value(std::string_view text, std::size_t first, std::size_t length) {
+    if (first > text.size()) return 0;
+    return static_cast<float>(numeric_value(text.substr(first - 1, length)));
+}
+
+// Seconds of arc of a coordinate text whose degrees take `degree_digits` characters after the
+// hemisphere letter; each term is a 32-bit real before they are added.
+float seconds_of(std::string_view text, std::size_t degree_digits) {
+    const std::size_t minutes_at = 2 + degree_digits;
+    const float degrees = 3600 * part_value(text, 2, degree_digits);
+    const float minutes = 60 * part_value(text, minutes_at, 2);
+    const float seconds = part_value(text, minutes_at + 2, 3) / 10;
+    return degrees + minutes + seconds;
+}
+
+float offset_km(float target_seconds, float here_seconds, double metres_per_second) {
+    return static_cast<float>((target_seconds - here_seconds) * metres_per_second / 1000);
+}
+
+// Degrees clockwise from north of the offset (north, east); 0 when the point is here.
+float bearing_of(float north, float east) {
+    if (east == 0) return north < 0 ? 180.0f : 0.0f;
+    const double t = std::atan(static_cast<double>(north) / east) * kDegreesPerRadian;
+    return static_cast<float>(east > 0 ? 90 - t : 270 - t);
+}
+
+void compute_offsets(Program& p, const Waypoint& point) {
+    Navigation& nav = p.nav;
+    nav.waypoint_lat_seconds = seconds_of(point.latitude_text, 2);
+    nav.waypoint_lon_seconds = seconds_of(point.longitude_text, 3);
+    nav.offset_north_km =
+        offset_km(nav.waypoint_lat_seconds, p.fix.lat_total_seconds, p.plot.metres_per_second_lat);
+    nav.offset_east_km =
+        offset_km(nav.waypoint_lon_seconds, p.fix.lon_total_seconds, p.plot.metres_per_second_lon);
+    nav.distance_km = std::sqrt(nav.offset_north_km * nav.offset_north_km +
+                                nav.offset_east_km * nav.offset_east_km);
+}
+
+}  // namespace
+
+void show_waypoint_direction(Program& p) {
+    Navigation& nav = p.nav;
+    compute_offsets(p, p.waypoints.entry(p.page.selected_waypoint));
+    nav.bearing = bearing_of(nav.offset_north_km, nav.offset_east_km);
+    nav.relative_direction = nav.bearing - p.fix.heading;
+    if (nav.relative_direction < 0) nav.relative_direction += 360;
+    p.screen.set_cursor(15, 40);
+    p.screen.print_formatted(" ###.## km", {nav.distance_km}, true);
+    p.screen.set_cursor(19, 10);
+    p.screen.print_formatted("Direction= ###", {nav.relative_direction}, true);
+    nav.arrow_direction = to_int16_saturated(nav.relative_direction);
+    draw_direction_arrow(p);
+}
+
+void draw_forward_dial(Program& p) {
+    p.screen.draw_circle(kDialX, kDialY, p.nav.dial_radius, kLit, p.config.circle_aspect);
+    p.screen.set_cursor(7, 17);
+    p.screen.print_line("Forward");
+}
+
+void draw_direction_arrow(Program& p) {
+    Navigation& nav = p.nav;
+    if (nav.arrow_tip) p.screen.draw_line(nav.arrow_tip->x, nav.arrow_tip->y, kDialX, kDialY, 0);
+    const double a = nav.arrow_direction * kDegreesToRadians;
+    const PixelPoint tip{to_int16(kDialX + std::sin(a) * nav.arrow_length_x),
+                         to_int16(kDialY - std::cos(a) * nav.arrow_length_y)};
+    p.screen.draw_line(tip.x, tip.y, kDialX, kDialY, kLit);
+    nav.arrow_tip = tip;
+    p.screen.draw_line(kDialX, kDialY, kDialX, kForwardMarkTop);
+}
 
 }  // namespace orbiline

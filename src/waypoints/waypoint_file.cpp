@@ -1,11 +1,63 @@
 #include "waypoints/waypoint_file.h"
 
+#include <array>
+
 #include "control/program.h"
 
 namespace orbiline {
 
-void load_waypoints(Program&) {}
-void open_waypoint_file(Program&) {}
-void read_waypoints(Program&) {}
+namespace {
+
+constexpr int kWaypointChannel = 4;
+constexpr int kItems = 8;
+using Kind = Channel::FieldKind;
+constexpr std::array<Kind, kItems> kRecordKinds{Kind::Text, Kind::Text, Kind::Text, Kind::Int16,
+                                                Kind::Text, Kind::Text, Kind::Text, Kind::Text};
+
+void store_items(Waypoint& entry, std::array<Channel::FieldItem, kItems>& items) {
+    entry.name = std::move(items[0].text);
+    entry.latitude_text = std::move(items[1].text);
+    entry.longitude_text = std::move(items[2].text);
+    entry.number_item = items[3].number;
+    for (int i = 0; i < 4; ++i) entry.extra_texts[i] = std::move(items[4 + i].text);
+}
+
+// Reads one record; the items read before a failure are kept in the entry.
+void read_record(Program& p, Waypoint& entry) {
+    std::array<Channel::FieldItem, kItems> items;
+    try {
+        p.channel.read_fields(kWaypointChannel, kRecordKinds, items);
+    } catch (const ChannelError&) {
+        store_items(entry, items);
+        throw;
+    }
+    store_items(entry, items);
+}
+
+}  // namespace
+
+void load_waypoints(Program& p) {
+    try {
+        open_waypoint_file(p);
+        read_waypoints(p);
+    } catch (const ChannelError& e) {
+        recover_error(p, e, ErrorSite::Waypoints);
+        if (p.channel.is_open(kWaypointChannel)) p.channel.close(kWaypointChannel);
+    }
+}
+
+void open_waypoint_file(Program& p) {
+    p.channel.open_input(kWaypointChannel, p.config.directory_prefix + p.config.waypoint_file_name);
+}
+
+void read_waypoints(Program& p) {
+    WaypointTable& table = p.waypoints;
+    table = WaypointTable{};
+    while (table.count < WaypointTable::kMax && !p.channel.at_end(kWaypointChannel)) {
+        ++table.count;
+        read_record(p, table.entry(table.count));
+    }
+    p.channel.close(kWaypointChannel);
+}
 
 }  // namespace orbiline

@@ -1,6 +1,10 @@
-// Reading WAYPOI.DAT (directory prefix + file name) into the waypoint table at start-up.
-// A missing or unreadable file leaves the table empty; reading stops at the first failure and
-// keeps what was read.
+// Reading WAYPOI.DAT into the waypoint table, once at start-up, through channel 4.
+// The path is the directory prefix followed at once by the file name. Every eight items form a
+// record: name, latitude text, longitude text, a 16-bit number, four more texts. A record is
+// counted before its items are read, so a record cut short by the end of the file or a bad item
+// stays with the items read before. At most ten records are taken; the rest of the file is
+// ignored. A missing or unreadable file is no error for the user: reading ends quietly through
+// error recovery and the table keeps what was read (nothing at all when the file is missing).
 #pragma once
 
 namespace orbiline {
@@ -9,6 +13,7 @@ struct Program;
 
 void load_waypoints(Program& p);
 void open_waypoint_file(Program& p);
+// Fills the table from channel 4 and closes it. Throws ChannelError when an item cannot be read.
 void read_waypoints(Program& p);
 
 }  // namespace orbiline
