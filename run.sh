@@ -1,8 +1,42 @@
 #!/usr/bin/env bash
-# Installs, builds and shows the demo.
+# Installs, builds and shows the demo: the sample drive replayed in a window at 60 times its own
+# pace, with the waypoint page and the sky plot opened by a key script, ending at "[ E O F ]"
+# (press E to leave). Without a display the same run goes headless and writes demo.png.
+#   ./run.sh        the demo replay
+#   ./run.sh live   the receiver simulator on a pseudo-terminal, the program live on it
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null
-exec build/orbiline --version
+
+export GPS="$PWD/samples/"
+answers=(--start 259,112 --plot-mode 0 --scale 2)
+demo_keys='at:400 F9 "B" at:1200 F9 at:1300 F8 at:2200 F8'
+
+have_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
+
+if [ "${1:-}" = "live" ]; then
+  link="$(mktemp -u /tmp/orbiline-pty.XXXXXX)"
+  build/orbiline-sim --pty --link "$link" --speed 4 >/dev/null &
+  sim=$!
+  trap 'kill $sim 2>/dev/null || true; rm -f "$link"' EXIT
+  for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+  mode=(--mode 1 --com1 "$link" --menu 3 --ellipsoid B)
+  if have_display; then
+    build/orbiline "${mode[@]}"
+  else
+    echo "no display: running headless for 120 sentences, writing demo.png" >&2
+    build/orbiline --headless "${mode[@]}" --keys 'at:120 F10' --png demo.png
+    echo "wrote $PWD/demo.png"
+  fi
+  exit 0
+fi
+
+if have_display; then
+  exec build/orbiline --mode 0 --file samples/drive.log "${answers[@]}" --pace 60 --keys "$demo_keys"
+fi
+echo "no display: replaying headless" >&2
+build/orbiline --headless --mode 0 --file samples/drive.log "${answers[@]}" \
+  --keys "$demo_keys" --png demo.png --text demo.txt
+echo "wrote $PWD/demo.png (and the screen text in demo.txt)"
