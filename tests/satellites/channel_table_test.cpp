@@ -1,0 +1,184 @@
+#include "satellites/channel_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "control/program.h"
+#include "support/fake_host.h"
+#include "support/sentences.h"
+
+namespace orbiline {
+namespace {
+
+using orbiline::testing::make_sentence;
+using orbiline::testing::SentenceSpec;
+
+// Where channel k's items sit on the screen.
+struct Place {
+    int first_row, col, bar_x, bar_y;
+};
+Place place_of(int k) {
+    const int r = k <= 4 ? k : k - 4;
+    return {5 * (r - 1) + 6, k <= 4 ? 67 : 74, k <= 4 ? 528 : 586, 40 * r + 25};
+}
+
+class ChannelTable : public ::testing::Test {
+  protected:
+    // Receives a sentence cut after `length` characters (0: whole) and updates the table.
+    void receive(const SentenceSpec& spec, std::size_t length = 0) {
+        p.current_line = make_sentence(spec);
+        if (length != 0) p.current_line.resize(length);
+        cut_fields(p);
+        update_satellite_table(p);
+    }
+    std::string label_of(int k) const {
+        const Place at = place_of(k);
+        return p.screen.read_text(at.first_row + 4, at.col, 6);
+    }
+    // The last lit pixel of channel k's bar row, from its frame to the next column's bar.
+    int bar_end(int k) const {
+        const Place at = place_of(k);
+        int end = -1;
+        for (int x = at.bar_x - 1; x < std::min(at.bar_x + 58, kScreenWidth); ++x)
+            if (p.screen.pixel(x, at.bar_y)) end = x;
+        return end;
+    }
+    FakeHost host;
+    Program p{host};
+};
+
+struct DecodeCase {
+    const char* what;
+    int channel;
+    std::string field;
+    std::size_t line_length;  // 0: the whole sentence
+    const char* satellite;    // the "SV###" item
+    const char* elevation;    // "EV####"
+    const char* azimuth;      // "DR####"
+    const char* label;
+    std::int16_t state;
+    int bar_end;  // last lit x of the bar; -1 for none
+};
+
+class Decoding : public ChannelTable, public ::testing::WithParamInterface<DecodeCase> {};
+
+TEST_P(Decoding, PrintsEveryItemAtItsPlace) {
+    const DecodeCase& c = GetParam();
+    SentenceSpec spec;
+    for (auto& f : spec.channels) f = "AAAGA";  // no state: channel_state is the tested one's
+    spec.channels[c.channel - 1] = c.field;
+    receive(spec, c.line_length);
+    const Place at = place_of(c.channel);
+    EXPECT_EQ(p.screen.read_text(at.first_row, at.col + 1, 5), c.satellite);
+    EXPECT_EQ(p.screen.read_text(at.first_row + 1, at.col, 6), c.elevation);
+    EXPECT_EQ(p.screen.read_text(at.first_row + 2, at.col, 6), c.azimuth);
+    EXPECT_EQ(label_of(c.channel), c.label);
+    EXPECT_EQ(p.satellites.channel_state, c.state);
+    EXPECT_EQ(bar_end(c.channel), c.bar_end);
+    if (c.bar_end >= 0) {
+        for (int y = at.bar_y; y <= at.bar_y + 5; ++y) EXPECT_TRUE(p.screen.pixel(at.bar_x, y));
+        EXPECT_FALSE(p.screen.pixel(at.bar_x, at.bar_y - 1));
+        EXPECT_FALSE(p.screen.pixel(at.bar_x, at.bar_y + 6));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, Decoding,
+    ::testing::Values(
+        DecodeCase{"InUse", 1, "CJbFM", 0, "SV  3", "EV  90", "DR -20", "in USE", 15, 554},
+        DecodeCase{"FourCharacters", 8, "aBSA", 102, "SV 25", "EV  10", "DR 180", " SCAN ", 1, 588},
+        DecodeCase{"LowerCase", 5, "hbaBZ", 0, "SV 32", "EV -10", "DR -10", " LOCK ", 2, 638},
+        DecodeCase{"Will", 2, "XAACA", 0, "SV 24", "EV   0", "DR   0", " Will ", 5, 530},
+        DecodeCase{"Hold", 3, "YAADB", 0, "SV 17", "EV   0", "DR   0", " HOLD ", 4, 532},
+        DecodeCase{"Health", 4, "AAAEC", 0, "SV  1", "EV   0", "DR   0", "HELTH ", 14, 534},
+        // characters missing from a short field count as "A"
+        DecodeCase{"OneCharacter", 1, "C", 64, "SV  3", "EV   0", "DR   0", " SCAN ", 1, 530},
+        DecodeCase{"ThreeCharacters", 1, "CJb", 66, "SV  3", "EV  90", "DR -20", " SCAN ", 1, 530},
+        // a byte far beyond the letters keeps the item inside its six columns
+        DecodeCase{"WildElevation", 6,
+                   "A\xF0"
+                   "AAA",
+                   0, "SV  1", "EV-999", "DR   0", " SCAN ", 1, 588},
+        // levels beyond "Z" stop at the frame; levels below "A" draw nothing
+        DecodeCase{"LevelBeyondZ", 1, "AAAAz", 0, "SV  1", "EV   0", "DR   0", " SCAN ", 1, 580},
+        DecodeCase{"LevelBeyondZRight", 5, "AAAA~", 0, "SV  1", "EV   0", "DR   0", " SCAN ", 1,
+                   638},
+        DecodeCase{"LevelBlank", 1, "AAAA ", 0, "SV  1", "EV   0", "DR   0", " SCAN ", 1, -1},
+        DecodeCase{"LevelDigit", 7, "AAAA3", 0, "SV  1", "EV   0", "DR   0", " SCAN ", 1, -1}),
+    [](const auto& info) { return info.param.what; });
+
+TEST_F(ChannelTable, EmptyFieldReadsAsDefaultForTheRestOfTheUpdate) {
+    SentenceSpec spec;
+    receive(spec, 73);  // channels 3 to 8 lie beyond the end of the line
+    for (int k = 3; k <= 8; ++k) EXPECT_EQ(p.fields[10 + k], "AAAAA") << k;
+    const Place at = place_of(3);
+    EXPECT_EQ(p.screen.read_text(at.first_row, at.col + 1, 5), "SV  1");
+    EXPECT_EQ(p.screen.read_text(at.first_row + 1, at.col, 6), "EV   0");
+    EXPECT_EQ(p.screen.read_text(at.first_row + 2, at.col, 6), "DR   0");
+    EXPECT_EQ(label_of(3), " SCAN ");
+    EXPECT_EQ(bar_end(3), 530);
+}
+
+TEST_F(ChannelTable, SentenceWithoutChannelDataChangesNothing) {
+    receive(SentenceSpec{});
+    const PixelBlock before = p.screen.save_block(520, 40, 639, 199);
+    const std::string text_before = p.screen.read_text(6, 67, 13) + p.screen.read_text(25, 67, 13);
+    SentenceSpec other;
+    for (auto& f : other.channels) f = "XJJAZ";
+    receive(other, 63);
+    EXPECT_TRUE(p.fields[11].empty());
+    EXPECT_EQ(p.screen.save_block(520, 40, 639, 199).pixels, before.pixels);
+    EXPECT_EQ(p.screen.read_text(6, 67, 13) + p.screen.read_text(25, 67, 13), text_before);
+}
+
+TEST_F(ChannelTable, LevelZeroErasesTheBarAndLaterErasesNothing) {
+    SentenceSpec spec;
+    receive(spec);  // channel 1 "CJbFM": bar to 554
+    ASSERT_EQ(bar_end(1), 554);
+    spec.channels[0] = "CJbF@";
+    receive(spec);
+    EXPECT_EQ(bar_end(1), -1);
+    EXPECT_EQ(p.satellites.channels[0].level, 0);
+    p.screen.set_point(540, place_of(1).bar_y);  // something else drawn where the bar was
+    receive(spec);
+    EXPECT_TRUE(p.screen.pixel(540, place_of(1).bar_y));
+}
+
+TEST_F(ChannelTable, ShorterBarErasesTheLongerOne) {
+    SentenceSpec spec;
+    spec.channels[4] = "AAAAZ";
+    receive(spec);
+    ASSERT_EQ(bar_end(5), 638);
+    spec.channels[4] = "AAAAB";
+    receive(spec);
+    EXPECT_EQ(bar_end(5), 590);
+}
+
+// A state letter outside "A" to "F" prints no label and leaves channel_state at the previous
+// channel's number.
+class UnknownState : public ChannelTable, public ::testing::WithParamInterface<char> {};
+
+TEST_P(UnknownState, KeepsOldLabelAndPreviousChannelsState) {
+    SentenceSpec spec;
+    spec.channels[1] = "DDDBK";
+    receive(spec);
+    ASSERT_EQ(label_of(2), " LOCK ");
+    for (int i = 1; i < 8; ++i) spec.channels[i] = std::string("DDD") + GetParam() + "K";
+    receive(spec);  // channel 1 is in USE
+    EXPECT_EQ(label_of(2), " LOCK ");
+    EXPECT_EQ(label_of(3), "in USE");
+    EXPECT_EQ(p.satellites.channel_state, 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, UnknownState, ::testing::Values('G', 'Z', '@', '5', ' '));
+
+TEST_F(ChannelTable, HoldsTheSkyPlotKeyWhileDrawing) {
+    p.key_events.arm(8);
+    receive(SentenceSpec{});
+    EXPECT_EQ(p.key_events.state(8), KeyEvents::State::Held);
+}
+
+}  // namespace
+}  // namespace orbiline
