@@ -1,0 +1,164 @@
+// The key script: its grammar and when its keys are handed over.
+#include "console/keyscript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keyboard/case_name.h"
+
+namespace orbiline {
+namespace {
+
+using Step = KeyScript::Step;
+
+Step press(const Key& key) {
+    return {Step::Press, key, 0};
+}
+Step ch(char c) {
+    return press(Key::character(c));
+}
+Step fkey(int n) {
+    return press(Key::function(n));
+}
+Step at(std::int64_t n) {
+    return {Step::AtSentence, {}, n};
+}
+Step wait(std::int64_t ms) {
+    return {Step::WaitMs, {}, ms};
+}
+
+struct GoodCase {
+    const char* name;
+    const char* script;
+    std::vector<Step> steps;
+};
+
+const GoodCase kGoodCases[] = {
+    {"empty", "", {}},
+    {"only_blanks", " \t\n ", {}},
+    {"function_keys", "F1 F10", {fkey(1), fkey(10)}},
+    {"names_in_any_case", "f3 ENTER backspace Esc", {fkey(3), ch('\r'), ch('\b'), ch('\x1b')}},
+    {"text", "\"ab\"", {ch('a'), ch('b')}},
+    {"text_with_blank", "\"a b\"", {ch('a'), ch(' '), ch('b')}},
+    {"escaped_quote_and_backslash",
+     "\"a\\\"b\\\\c\"",
+     {ch('a'), ch('"'), ch('b'), ch('\\'), ch('c')}},
+    {"other_backslash_is_itself",
+     "\"C:\\GPS\\x\"",
+     {ch('C'), ch(':'), ch('\\'), ch('G'), ch('P'), ch('S'), ch('\\'), ch('x')}},
+    {"empty_text", "\"\" F2", {fkey(2)}},
+    {"timing", "at:3 F8 wait:250 e", {at(3), fkey(8), wait(250), ch('e')}},
+    {"timing_in_any_case", "AT:0 WAIT:0", {at(0), wait(0)}},
+    {"single_characters", "Q 3 \\", {ch('Q'), ch('3'), ch('\\')}},
+    {"line_ends_separate", "F1\n\t F2\r\n", {fkey(1), fkey(2)}},
+    {"text_then_enter", "\"10\" Enter", {ch('1'), ch('0'), ch('\r')}},
+};
+
+struct GoodScriptTest : ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodScriptTest, Steps) {
+    EXPECT_EQ(KeyScript::parse(GetParam().script).steps(), GetParam().steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoodScriptTest, ::testing::ValuesIn(kGoodCases),
+                         orbiline::testing::CaseName());
+
+struct BadCase {
+    const char* name;
+    const char* script;
+    const char* token;
+};
+
+const BadCase kBadCases[] = {
+    {"unknown_word", "F1 hello F2", "hello"},
+    {"f11", "F11", "F11"},
+    {"f0", "F0", "F0"},
+    {"leading_zero", "F01", "F01"},
+    {"misspelt_name", "Enterr", "Enterr"},
+    {"at_without_number", "at: F1", "at:"},
+    {"at_with_word", "at:x", "at:x"},
+    {"at_negative", "at:-1", "at:-1"},
+    {"at_too_large", "at:99999999999999999999", "at:99999999999999999999"},
+    {"wait_with_fraction", "wait:1.5", "wait:1.5"},
+    {"unterminated_quote", "F1 \"abc def", "\"abc def"},
+    {"escaped_last_quote", "\"abc\\\"", "\"abc\\\""},
+    {"word_glued_to_text", "\"ab\"cd Enter", "\"ab\"cd"},
+};
+
+struct BadScriptTest : ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadScriptTest, NamesTheBadToken) {
+    try {
+        KeyScript::parse(GetParam().script);
+        FAIL() << "no error";
+    } catch (const KeyScriptError& e) {
+        EXPECT_EQ(e.token(), GetParam().token);
+        EXPECT_EQ(std::string(e.what()), std::string("bad key script token: ") + GetParam().token);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadScriptTest, ::testing::ValuesIn(kBadCases),
+                         orbiline::testing::CaseName());
+
+// ---- delivery ----
+
+struct DeliveryTest : ::testing::Test {
+    KeyScript script;
+    std::string delivered;  // the characters handed over by the last call
+
+    const std::string& deliver(std::int64_t sentences, std::int64_t now_ms) {
+        delivered.clear();
+        script.deliver_due(sentences, now_ms, [this](const Key& k) { delivered.push_back(k.ch); });
+        return delivered;
+    }
+};
+
+TEST_F(DeliveryTest, SentenceMarkAndWaitAfterIt) {
+    script = KeyScript::parse("a at:2 b wait:100 c");
+    EXPECT_EQ(deliver(0, 1000), "a");
+    EXPECT_EQ(deliver(1, 5000), "");
+    EXPECT_TRUE(script.stalled(1));
+    EXPECT_EQ(deliver(2, 6000), "b");
+    EXPECT_FALSE(script.stalled(2));
+    EXPECT_EQ(deliver(2, 6099), "");  // counted from the delivery of b, not from the start
+    EXPECT_EQ(deliver(2, 6100), "c");
+    EXPECT_TRUE(script.exhausted());
+}
+
+TEST_F(DeliveryTest, WaitRightAfterASentenceMarkCountsFromTheMark) {
+    script = KeyScript::parse("at:1 wait:100 c");
+    EXPECT_EQ(deliver(0, 0), "");
+    EXPECT_EQ(deliver(1, 5000), "");
+    EXPECT_EQ(deliver(1, 5099), "");
+    EXPECT_EQ(deliver(1, 5100), "c");
+}
+
+TEST_F(DeliveryTest, SentenceMarkAlreadyPassedDeliversAtOnce) {
+    script = KeyScript::parse("at:3 x");
+    EXPECT_EQ(deliver(7, 0), "x");
+}
+
+TEST_F(DeliveryTest, LeadingWaitCountsFromTheFirstCall) {
+    script = KeyScript::parse("wait:50 x");
+    EXPECT_EQ(deliver(0, 1000), "");
+    EXPECT_EQ(deliver(0, 1049), "");
+    EXPECT_EQ(deliver(0, 1050), "x");
+}
+
+TEST_F(DeliveryTest, WaitsAddUp) {
+    script = KeyScript::parse("wait:10 wait:10 y");
+    EXPECT_EQ(deliver(0, 0), "");
+    EXPECT_EQ(deliver(0, 10), "");
+    EXPECT_EQ(deliver(0, 20), "y");
+}
+
+TEST_F(DeliveryTest, EmptyScriptIsExhausted) {
+    EXPECT_TRUE(script.exhausted());
+    EXPECT_FALSE(script.stalled(0));
+    EXPECT_EQ(deliver(0, 0), "");
+}
+
+}  // namespace
+}  // namespace orbiline
