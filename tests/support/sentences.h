@@ -6,10 +6,10 @@
 namespace orbiline::testing {
 
 struct SentenceSpec {
-    std::string number = "01";              // characters 5-6
-    std::string date_time = "9601153123000"; // YYMMDD, mode letter, HHMMSS
-    std::string latitude = "N3540123";       // hemisphere, DD MM SSS (tenths)
-    std::string longitude = "E13945123";     // hemisphere, DDD MM SSS (tenths)
+    std::string number = "01";                // characters 5-6
+    std::string date_time = "9601153123000";  // YYMMDD, mode letter, HHMMSS
+    std::string latitude = "N3540123";        // hemisphere, DD MM SSS (tenths)
+    std::string longitude = "E13945123";      // hemisphere, DDD MM SSS (tenths)
     std::string height = "   45";
     std::string speed = " 60";
     std::string heading = " 90";

@@ -1,0 +1,267 @@
+// The start-up dialogue, the end of input and error recovery, on the fake host with real files
+// and, for live mode, a pseudo-terminal standing in for the receiver.
+#include "control/startup.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "control/program.h"
+#include "support/fake_host.h"
+#include "support/sentences.h"
+
+namespace orbiline {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A scratch current directory with a replay file and a clean environment.
+class StartUp : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_dir = fs::current_path();
+        dir = fs::temp_directory_path() /
+              ("orbiline-startup-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        for (const char* name : {"GPS", "ASP", "SPD"}) ::unsetenv(name);
+        std::ofstream replay("DRIVE.LOG", std::ios::binary);
+        testing::SentenceSpec spec;
+        for (int i = 0; i < 3; ++i) {
+            spec.longitude = "E1394512" + std::to_string(i);
+            replay << testing::make_sentence(spec) << "\r\n";
+        }
+    }
+    void TearDown() override {
+        p.channel.close_all();
+        fs::current_path(old_dir);
+        fs::remove_all(dir);
+        for (const char* name : {"GPS", "ASP", "SPD"}) ::unsetenv(name);
+    }
+    // Runs the program to its end; returns the exit status.
+    int run() {
+        try {
+            start_up(p);
+        } catch (const ProgramEnd& end) {
+            message = end.message;
+            return end.status;
+        }
+        return -1;
+    }
+    std::string row(int r) { return p.screen.read_text(r, 1, 80); }
+
+    FakeHost host;
+    Program p{host};
+    fs::path old_dir, dir;
+    std::string message;
+};
+
+TEST_F(StartUp, ReplayRunsToTheEndOfInput) {
+    host.type("0\rDRIVE.LOG\r259,112\r0\r10\r");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(p.config.operating_mode, 0);
+    EXPECT_EQ(p.config.input_file_name, "DRIVE.LOG");
+    EXPECT_EQ(p.screen.read_text(2, 62, 9), "[ E O F ]");
+    EXPECT_EQ(p.screen.read_text(1, 1, 46), "IPS-3000 ORBILINE for CGA Ver. 0.17 by KESTREL");
+    EXPECT_EQ(p.screen.read_text(1, 55, 16), "I_FILE=DRIVE.LOG");
+    EXPECT_EQ(p.sentences_handled, 3);
+}
+
+struct ModeCase {
+    const char* answers;  // typed before the file name
+    int beeps;
+    int mode;
+};
+
+class ModeQuestion : public StartUp, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeQuestion, ReadsTheWholeNumberOfTheAnswer) {
+    const ModeCase& c = GetParam();
+    host.type(c.answers);
+    host.type("DRIVE.LOG\r259,112\r0\r10\r");
+    run();
+    EXPECT_EQ(host.beeps, c.beeps);
+    EXPECT_EQ(p.config.operating_mode, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ModeQuestion,
+                         ::testing::Values(ModeCase{"COM1\r", 0, 0}, ModeCase{"-0.5\r3\r0\r", 2, 0},
+                                           ModeCase{"abc\r", 0, 0}, ModeCase{"  0\r", 0, 0}));
+
+TEST_F(StartUp, StartPositionBoundsAreChecked) {
+    host.type("0\rDRIVE.LOG\r464,100\r100,200\r54,100\r463,199\r0\r10\r");
+    run();
+    EXPECT_EQ(host.beeps, 3 + 1);  // three refusals, then the track start
+    EXPECT_EQ(p.config.start_x, 463);
+    EXPECT_EQ(p.config.start_y, 199);
+}
+
+TEST_F(StartUp, PlotModeAndScaleAreAskedAgainUntilValid) {
+    host.type("0\rDRIVE.LOG\r259,112\r2\r1\r0\r-1\rabc\r2.5\r");
+    run();
+    EXPECT_EQ(p.config.plot_mode, 1);
+    EXPECT_FLOAT_EQ(p.config.plot_scale, 2.5f);
+    EXPECT_EQ(host.beeps, 3 + 1);  // 2, 0 and -1 beep; abc says Redo from start
+}
+
+TEST_F(StartUp, EnvironmentSetsPrefixAspectAndSpeedScale) {
+    ::setenv("ASP", "2", 1);
+    ::setenv("SPD", "150", 1);
+    fs::create_directories("wp");
+    std::ofstream("wp/WAYPOI.DAT") << "HOME,N3540123,E13945123,0,a,b,c,d\r\n";
+    ::setenv("GPS", "wp/", 1);
+    host.type("0\rDRIVE.LOG\r259,112\r0\r10\r");
+    run();
+    EXPECT_FLOAT_EQ(p.config.circle_aspect, 2);
+    EXPECT_FLOAT_EQ(p.config.radius_factor, 1);
+    EXPECT_EQ(p.panel.speed_full_scale, 150);
+    EXPECT_EQ(p.panel.speed_half_scale_label, "075");
+    EXPECT_EQ(p.waypoints.count, 1);
+    EXPECT_EQ(p.screen.read_text(15, 1, 3), "075");
+}
+
+TEST_F(StartUp, DefaultsWithoutEnvironment) {
+    host.type("0\rDRIVE.LOG\r259,112\r0\r10\r");
+    run();
+    EXPECT_FLOAT_EQ(p.config.circle_aspect, 0.47f);
+    EXPECT_NEAR(p.config.radius_factor, 2.1277, 1e-4);
+    EXPECT_EQ(p.panel.speed_full_scale, 200);
+    EXPECT_EQ(p.panel.speed_half_scale_label, "100");
+    EXPECT_FLOAT_EQ(p.panel.speed_bar_pixels_per_unit, 0.8f);
+    EXPECT_EQ(p.nav.dial_radius, 89);
+    EXPECT_EQ(p.nav.arrow_length_x, 80);
+}
+
+TEST_F(StartUp, PrefixWithoutSeparatorFindsNoWaypoints) {
+    fs::create_directories("wp");
+    std::ofstream("wp/WAYPOI.DAT") << "HOME,N3540123,E13945123,0,a,b,c,d\r\n";
+    ::setenv("GPS", "wp", 1);
+    host.type("0\rDRIVE.LOG\r259,112\r0\r10\r");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(p.waypoints.count, 0);
+}
+
+TEST_F(StartUp, MissingReplayFileAsksAgain) {
+    host.type("0\rNOSUCH.LOG\r259,112\r0\r10\rDRIVE.LOG\r");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(host.beeps, 1 + 1);  // the missing file, then the track start
+    EXPECT_EQ(p.config.input_file_name, "DRIVE.LOG");
+    EXPECT_EQ(p.screen.read_text(2, 62, 9), "[ E O F ]");
+}
+
+TEST_F(StartUp, ReplayWithoutSentencesEndsAtEndOfInput) {
+    std::ofstream("EMPTY.LOG", std::ios::binary) << "hello\r\nSONY00 not a sentence\r\n";
+    host.type("0\rEMPTY.LOG\r259,112\r0\r10\r");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(p.sentences_handled, 0);
+    EXPECT_EQ(p.screen.read_text(2, 62, 9), "[ E O F ]");
+}
+
+TEST_F(StartUp, HeadlessRunWithoutAnAnswerEndsWithStatus2) {
+    host.type("0\r");
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(message, "orbiline: no scripted answer for \"Input FILE NAME = \"");
+}
+
+TEST_F(StartUp, CommandLineAnswersAreTypedIntoTheirQuestions) {
+    p.answers = {"0", "DRIVE.LOG", "", "", "259,112", "1", "5"};
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(p.config.plot_mode, 1);
+    EXPECT_FLOAT_EQ(p.config.plot_scale, 5);
+}
+
+TEST_F(StartUp, RejectedCommandLineAnswerNamesItsOption) {
+    p.answers = {"0", "DRIVE.LOG", "", "", "600,100", "0", "5"};
+    EXPECT_EQ(run(), 2);
+    EXPECT_NE(message.find("--start"), std::string::npos) << message;
+}
+
+// Live mode against a pseudo-terminal: the test plays the receiver on the master side.
+class LiveStartUp : public StartUp {
+  protected:
+    void SetUp() override {
+        StartUp::SetUp();
+        char name[256];
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        p.channel.set_port_device("COM1", name);
+        p.channel.set_port_device("COM2", name);
+    }
+    void TearDown() override {
+        StartUp::TearDown();
+        ::close(slave);
+        ::close(master);
+    }
+    void receiver_sends(const std::string& text) {
+        ASSERT_EQ(::write(master, text.data(), text.size()), ssize_t(text.size()));
+    }
+    std::string receiver_got() {
+        std::string got;
+        char buffer[256];
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+        return got;
+    }
+    int master = -1, slave = -1;
+};
+
+TEST_F(LiveStartUp, MenuKeyChoosesCentreAndTheLogHoldsSentencesFromTheFirstFix) {
+    testing::SentenceSpec no_fix;
+    no_fix.latitude = "        ";
+    const std::string waiting = testing::make_sentence(no_fix);
+    const std::string fix = testing::make_sentence();
+    receiver_sends(waiting + "\r\nnoise\r\n" + fix + "\r\n" + fix + "\r\n\x1a");
+    host.type("2.9\r");
+    host.press(Key::function(3));
+    host.type("z\r");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(p.config.port_name, "COM2");
+    EXPECT_EQ(p.config.start_x, 259);
+    EXPECT_EQ(p.config.start_y, 112);
+    EXPECT_EQ(p.config.plot_mode, 0);
+    EXPECT_FLOAT_EQ(p.config.plot_scale, 10);
+    EXPECT_EQ(p.config.receiver_command, "@SKZ");
+    EXPECT_EQ(receiver_got().substr(0, 5), "@SKZ\r");
+    EXPECT_EQ(read_file(dir / p.config.log_file_name), fix + "\r\n" + fix + "\r\n");
+}
+
+TEST_F(LiveStartUp, EllipsoidAnswers) {
+    receiver_sends("\x1a");
+    host.type("1\r");
+    host.press(Key::function(3));
+    host.type("1\r\r");  // 1 beeps, then the empty answer gives B
+    run();
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_EQ(p.config.receiver_command, "@SKB");
+}
+
+TEST_F(LiveStartUp, DigitTypedAtTheMenuSelectsNothing) {
+    receiver_sends("\x1a");
+    host.type("1\r3\rB\r300,100\r0\r3\r");
+    run();
+    EXPECT_EQ(p.config.start_x, 300);
+    EXPECT_FLOAT_EQ(p.config.plot_scale, 3);
+}
+
+TEST_F(LiveStartUp, MenuEntryTenEndsAtOnce) {
+    host.type("1\r");
+    host.press(Key::function(10));
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(p.channel.is_open(1));
+}
+
+}  // namespace
+}  // namespace orbiline

@@ -1,0 +1,180 @@
+// The real program, run as its users run it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/run_binary.h"
+#include "support/sentences.h"
+
+namespace orbiline {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::built_program;
+using testing::run_program;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Reads a grey PNG into rows of 0/255 bytes.
+std::vector<std::vector<unsigned char>> read_png(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    std::vector<std::vector<unsigned char>> rows(image.height);
+    for (unsigned y = 0; y < image.height; ++y)
+        rows[y].assign(pixels.begin() + y * image.width, pixels.begin() + (y + 1) * image.width);
+    return rows;
+}
+
+class Binary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("orbiline-bin-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        std::ofstream replay(dir / "DRIVE.LOG", std::ios::binary);
+        testing::SentenceSpec spec;
+        for (int i = 0; i < 20; ++i) {
+            spec.longitude = "E139451" + std::to_string(10 + i * 4);
+            spec.date_time =
+                "9602280" + std::string(i < 10 ? "2330" : "2331") + "0" + std::to_string(i % 10);
+            replay << testing::make_sentence(spec) << "\r\n";
+        }
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    testing::RunResult orbiline(std::vector<std::string> args,
+                                const std::map<std::string, std::string>& env = {}) {
+        std::map<std::string, std::string> full{{"GPS", ""}, {"ASP", ""}, {"SPD", ""}};
+        for (const auto& [k, v] : env) full[k] = v;
+        return run_program(built_program("orbiline"), args, dir.string(), full);
+    }
+    std::vector<std::string> replay_args() {
+        return {"--headless", "--mode",  "0",           "--file", "DRIVE.LOG",
+                "--start",    "259,112", "--plot-mode", "0",      "--scale",
+                "1",          "--text",  "out.txt",     "--png",  "out.png"};
+    }
+    fs::path dir;
+};
+
+TEST_F(Binary, ReplayShowsTheLastFixAndEndOfInput) {
+    const auto r = orbiline(replay_args());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = lines_of(read_file(dir / "out.txt"));
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[0].substr(0, 46), "IPS-3000 ORBILINE for CGA Ver. 0.17 by KESTREL");
+    EXPECT_EQ(rows[1].substr(61, 9), "[ E O F ]");
+    EXPECT_EQ(rows[1].substr(0, 38), "DATE..TIME=96/02/29 (MON) 08:31:09 JST");
+    EXPECT_EQ(rows[2].substr(0, 9), "Position=");
+    const auto png = read_png(dir / "out.png");
+    ASSERT_EQ(png.size(), 200u);
+    ASSERT_EQ(png[0].size(), 640u);
+    EXPECT_EQ(png[24][55], 255);    // the plot frame's corner
+    EXPECT_EQ(png[112][259], 255);  // the start marker's centre point
+}
+
+TEST_F(Binary, VersionAndUsageErrors) {
+    EXPECT_EQ(orbiline({"--version"}).status, 0);
+    EXPECT_EQ(orbiline({"--no-such-option"}).status, 2);
+    const auto bad_keys = orbiline({"--headless", "--keys", "F11 at:x"});
+    EXPECT_EQ(bad_keys.status, 2);
+    EXPECT_NE(bad_keys.err.find("F11"), std::string::npos) << bad_keys.err;
+}
+
+TEST_F(Binary, RejectedOptionEndsWithStatus2) {
+    auto args = replay_args();
+    args[6] = "600,100";
+    const auto r = orbiline(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--start"), std::string::npos) << r.err;
+}
+
+TEST_F(Binary, MissingDeviceGivesTheErrorReport) {
+    const auto r = orbiline({"--headless", "--mode", "1", "--com1", "/dev/no-such-port", "--menu",
+                             "3", "--ellipsoid", "B", "--text", "out.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Device unavailable"), std::string::npos) << r.err;
+    EXPECT_NE(read_file(dir / "out.txt").find("Hit any key to return to system"),
+              std::string::npos);
+}
+
+TEST_F(Binary, HeadlessRunWithoutDisplayNeedsNoDisplay) {
+    const auto r = orbiline({"--mode", "0"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("display"), std::string::npos) << r.err;
+}
+
+// Live mode on a pseudo-terminal; the test is the receiver. The program is killed with SIGKILL
+// once it has logged some sentences: every line it logged must be on disk.
+TEST_F(Binary, KilledLiveRunKeepsEveryLoggedLine) {
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::chdir(dir.c_str());
+        ::unsetenv("GPS");
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        const std::string program = built_program("orbiline");
+        ::execl(program.c_str(), program.c_str(), "--headless", "--mode", "1", "--com1", name,
+                "--menu", "3", "--ellipsoid", "A", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::string sentence = testing::make_sentence();
+    const int n = 7;
+    for (int i = 0; i < n; ++i) {
+        const std::string line = sentence + "\r\n";
+        ASSERT_EQ(::write(master, line.data(), line.size()), ssize_t(line.size()));
+    }
+    // Wait until the log holds n lines, then kill the program without warning.
+    std::string log;
+    for (int tries = 0; tries < 500; ++tries) {
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().size() == 12 &&
+                entry.path().filename().string()[8] == '.')
+                log = read_file(entry.path());
+        if (lines_of(log).size() >= n) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    std::string expected;
+    for (int i = 0; i < n; ++i) expected += sentence + "\r\n";
+    EXPECT_EQ(log, expected);
+    char command[64] = {};
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    EXPECT_GE(::read(master, command, sizeof command - 1), 5);
+    EXPECT_EQ(std::string(command).substr(0, 5), "@SKA\r");
+    ::close(master);
+    ::close(slave);
+}
+
+}  // namespace
+}  // namespace orbiline

@@ -1,0 +1,219 @@
+#include "recording/log_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "control/program.h"
+#include "fix/status_panel.h"
+#include "support/fake_host.h"
+#include "support/sentences.h"
+
+namespace orbiline {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct NameCase {
+    int hour, minute, second, hundredths;
+    const char* name;
+};
+
+class LogFileName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(LogFileName, IsDateAndClockInEightDotThree) {
+    FakeHost host;
+    const NameCase& c = GetParam();
+    host.set_time(c.hour, c.minute, c.second, c.hundredths);
+    Program p(host);
+    make_log_file_name(p);
+    EXPECT_EQ(p.config.log_file_name, c.name);
+    EXPECT_EQ(p.config.log_file_name.size(), 12u);
+    EXPECT_EQ(p.config.log_file_name[8], '.');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, LogFileName,
+    ::testing::Values(NameCase{12, 34, 56, 11, "93011545.375"},  // 45296.109375
+                      NameCase{12, 34, 56, 0, "93011545.296"},   // no fraction
+                      NameCase{12, 34, 56, 25, "93011545.250"},  // two digits after the point
+                      NameCase{12, 34, 56, 50, "93011545.500"},  // one digit after the point
+                      NameCase{0, 0, 0, 0, "93011500.000"},
+                      NameCase{23, 59, 59, 99, "93011586.375"}));
+
+TEST(SecondsSinceMidnight, IsA32BitRealWithHundredths) {
+    FakeHost host;
+    host.set_time(12, 34, 56, 11);
+    Program p(host);
+    EXPECT_EQ(seconds_since_midnight(p), 45296.109375f);
+}
+
+// A live program whose log file is open in a temporary directory.
+class LiveLog : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("orbiline-log-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        p.config.operating_mode = 1;
+        log_path = dir / "LOG.TXT";
+        p.channel.open_output(2, log_path.string());
+        p.recording.log_paused = 1;
+        show_log_waiting(p);
+    }
+    void TearDown() override {
+        p.channel.close_all();
+        fs::remove_all(dir);
+    }
+    void sentence(const std::string& line) {
+        p.current_line = line;
+        log_received_line(p);
+    }
+    std::string log_state() { return p.screen.read_text(2, 62, 9); }
+
+    FakeHost host;
+    Program p{host};
+    fs::path dir, log_path;
+};
+
+TEST_F(LiveLog, NothingIsWrittenBeforeTheFirstFix) {
+    EXPECT_EQ(log_state(), "[Waiting]");
+    sentence(testing::make_sentence());
+    EXPECT_EQ(read_file(log_path), "");
+}
+
+TEST_F(LiveLog, FirstFixStartsWritingWithThatSentence) {
+    p.plot.waiting_for_first_fix = 0;
+    toggle_log_writing(p);  // what the track start does
+    EXPECT_EQ(log_state(), "[Writing]");
+    const std::string line = testing::make_sentence();
+    sentence(line);
+    EXPECT_EQ(read_file(log_path), line + "\r\n");
+}
+
+TEST_F(LiveLog, F5PausesAndResumes) {
+    p.plot.waiting_for_first_fix = 0;
+    toggle_log_writing(p);
+    sentence("SONY01 first");
+    toggle_log_writing(p);
+    EXPECT_EQ(log_state(), "[FREEZE ]");
+    sentence("SONY01 paused");
+    toggle_log_writing(p);
+    EXPECT_EQ(log_state(), "[Writing]");
+    sentence("SONY01 again");
+    EXPECT_EQ(read_file(log_path), "SONY01 first\r\nSONY01 again\r\n");
+}
+
+TEST_F(LiveLog, F5BeforeTheFirstFixMakesTheFirstFixFreeze) {
+    toggle_log_writing(p);  // F5 while waiting
+    EXPECT_EQ(log_state(), "[Writing]");
+    sentence("SONY01 before");
+    p.plot.waiting_for_first_fix = 0;
+    toggle_log_writing(p);  // the first fix
+    EXPECT_EQ(log_state(), "[FREEZE ]");
+    sentence("SONY01 after");
+    EXPECT_EQ(read_file(log_path), "");
+}
+
+TEST_F(LiveLog, ALongSentenceIsWrittenWhole) {
+    p.plot.waiting_for_first_fix = 0;
+    toggle_log_writing(p);
+    const std::string line = testing::make_sentence() + "123456789012";
+    ASSERT_EQ(line.size(), 120u);
+    sentence(line);
+    EXPECT_EQ(read_file(log_path), line + "\r\n");
+}
+
+TEST(ReplayLog, F5DoesNothing) {
+    FakeHost host;
+    Program p(host);
+    toggle_log_writing(p);
+    EXPECT_EQ(p.recording.log_paused, 0);
+    EXPECT_EQ(p.screen.read_text(2, 62, 9), std::string(9, ' '));
+}
+
+// The comment command on a program past its first fix, in a scratch current directory.
+class Comments : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_dir = fs::current_path();
+        dir = fs::temp_directory_path() /
+              ("orbiline-comment-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        p.plot.waiting_for_first_fix = 0;
+    }
+    void TearDown() override {
+        p.channel.close_all();
+        fs::current_path(old_dir);
+        fs::remove_all(dir);
+    }
+    void comment(const std::string& line, const std::string& text) {
+        p.current_line = line;
+        host.type(text + "\r");
+        write_comment(p);
+    }
+
+    FakeHost host;
+    Program p{host};
+    fs::path old_dir, dir;
+};
+
+TEST_F(Comments, TwoCommentsGiveFourLines) {
+    host.set_time(12, 34, 56, 0);
+    comment("SONY01 one", "first comment");
+    comment("SONY01 two", "second");
+    p.channel.close_all();
+    EXPECT_EQ(p.recording.comment_file_name, "C3011545.296");
+    EXPECT_EQ(read_file(dir / "C3011545.296"),
+              "SONY01 one\r\nfirst comment\r\nSONY01 two\r\nsecond\r\n");
+}
+
+TEST_F(Comments, BeforeTheFirstFixOnlyEmptiesTheKeyboard) {
+    p.plot.waiting_for_first_fix = 1;
+    host.type("typed ahead");
+    write_comment(p);
+    EXPECT_FALSE(host.keys_left());
+    EXPECT_FALSE(p.keyboard.has_key());
+    EXPECT_EQ(p.recording.comment_file_open, 0);
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+struct PromptTime {
+    int hour, minute, second;
+    int answer_after_ms;
+    float count;
+    int beeps;
+};
+
+class CommentTiming : public Comments, public ::testing::WithParamInterface<PromptTime> {};
+
+TEST_P(CommentTiming, PromptTimeBecomesTheCatchUpCount) {
+    const PromptTime& c = GetParam();
+    host.set_time(c.hour, c.minute, c.second);
+    p.current_line = "SONY01";
+    host.type_after(c.answer_after_ms, "note\r");
+    write_comment(p);
+    EXPECT_NEAR(p.panel.catch_up_count, c.count, 0.05);
+    EXPECT_EQ(host.beeps, c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, CommentTiming,
+                         ::testing::Values(PromptTime{10, 0, 0, 75000, 75, 2},
+                                           PromptTime{10, 0, 0, 12700, 12.7f, 0},
+                                           PromptTime{23, 59, 50, 20000, 20, 0},
+                                           PromptTime{23, 58, 0, 130000, 130, 2}));
+
+}  // namespace
+}  // namespace orbiline
