@@ -104,60 +104,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScriptTest, ::testing::ValuesIn(kBadCases),
 
 // ---- delivery ----
 
-struct DeliveryTest : ::testing::Test {
-    KeyScript script;
-    std::string delivered;  // the characters handed over by the last call
-
-    const std::string& deliver(std::int64_t sentences, std::int64_t now_ms) {
-        delivered.clear();
-        script.deliver_due(sentences, now_ms, [this](const Key& k) { delivered.push_back(k.ch); });
-        return delivered;
-    }
+struct Call {
+    std::int64_t sentences;
+    std::int64_t now_ms;
+    const char* delivered;  // the characters handed over by this call
 };
 
-TEST_F(DeliveryTest, SentenceMarkAndWaitAfterIt) {
-    script = KeyScript::parse("a at:2 b wait:100 c");
-    EXPECT_EQ(deliver(0, 1000), "a");
-    EXPECT_EQ(deliver(1, 5000), "");
+struct DeliveryCase {
+    const char* name;
+    const char* script;
+    std::vector<Call> calls;
+};
+
+const DeliveryCase kDeliveryCases[] = {
+    {"sentence_mark_then_wait_after_the_keys_it_let_through",
+     "a at:2 b wait:100 c",
+     {{0, 1000, "a"}, {1, 5000, ""}, {2, 6000, "b"}, {2, 6099, ""}, {2, 6100, "c"}}},
+    {"wait_right_after_a_sentence_mark_counts_from_the_mark",
+     "at:1 wait:100 c",
+     {{0, 0, ""}, {1, 5000, ""}, {1, 5099, ""}, {1, 5100, "c"}}},
+    {"sentence_mark_already_passed", "at:3 x", {{7, 0, "x"}}},
+    {"leading_wait_counts_from_the_first_call",
+     "wait:50 x",
+     {{0, 1000, ""}, {0, 1049, ""}, {0, 1050, "x"}}},
+    {"waits_add_up", "wait:10 wait:10 y", {{0, 0, ""}, {0, 10, ""}, {0, 20, "y"}}},
+    {"everything_before_the_first_mark_at_once", "a b \"cd\" at:1", {{0, 0, "abcd"}}},
+};
+
+struct DeliveryTest : ::testing::TestWithParam<DeliveryCase> {};
+
+TEST_P(DeliveryTest, KeysArriveWhenDue) {
+    KeyScript script = KeyScript::parse(GetParam().script);
+    for (const Call& call : GetParam().calls) {
+        std::string delivered;
+        script.deliver_due(call.sentences, call.now_ms,
+                           [&](const Key& k) { delivered.push_back(k.ch); });
+        EXPECT_EQ(delivered, call.delivered) << "at " << call.now_ms << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeliveryTest, ::testing::ValuesIn(kDeliveryCases),
+                         orbiline::testing::CaseName());
+
+TEST(KeyScriptState, StalledOnlyBeforeAnUnreachedSentenceMark) {
+    KeyScript script = KeyScript::parse("a at:2 b");
+    const auto ignore = [](const Key&) {};
+    EXPECT_FALSE(script.stalled(0));  // a is due
+    script.deliver_due(0, 0, ignore);
     EXPECT_TRUE(script.stalled(1));
-    EXPECT_EQ(deliver(2, 6000), "b");
     EXPECT_FALSE(script.stalled(2));
-    EXPECT_EQ(deliver(2, 6099), "");  // counted from the delivery of b, not from the start
-    EXPECT_EQ(deliver(2, 6100), "c");
+    script.deliver_due(2, 0, ignore);
     EXPECT_TRUE(script.exhausted());
-}
-
-TEST_F(DeliveryTest, WaitRightAfterASentenceMarkCountsFromTheMark) {
-    script = KeyScript::parse("at:1 wait:100 c");
-    EXPECT_EQ(deliver(0, 0), "");
-    EXPECT_EQ(deliver(1, 5000), "");
-    EXPECT_EQ(deliver(1, 5099), "");
-    EXPECT_EQ(deliver(1, 5100), "c");
-}
-
-TEST_F(DeliveryTest, SentenceMarkAlreadyPassedDeliversAtOnce) {
-    script = KeyScript::parse("at:3 x");
-    EXPECT_EQ(deliver(7, 0), "x");
-}
-
-TEST_F(DeliveryTest, LeadingWaitCountsFromTheFirstCall) {
-    script = KeyScript::parse("wait:50 x");
-    EXPECT_EQ(deliver(0, 1000), "");
-    EXPECT_EQ(deliver(0, 1049), "");
-    EXPECT_EQ(deliver(0, 1050), "x");
-}
-
-TEST_F(DeliveryTest, WaitsAddUp) {
-    script = KeyScript::parse("wait:10 wait:10 y");
-    EXPECT_EQ(deliver(0, 0), "");
-    EXPECT_EQ(deliver(0, 10), "");
-    EXPECT_EQ(deliver(0, 20), "y");
-}
-
-TEST_F(DeliveryTest, EmptyScriptIsExhausted) {
-    EXPECT_TRUE(script.exhausted());
-    EXPECT_FALSE(script.stalled(0));
-    EXPECT_EQ(deliver(0, 0), "");
+    EXPECT_FALSE(script.stalled(2));
+    EXPECT_TRUE(KeyScript().exhausted());
 }
 
 }  // namespace
