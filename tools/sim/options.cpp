@@ -1,0 +1,197 @@
+#include "sim/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace orbiline::sim {
+
+namespace {
+
+template <typename T>
+bool number_of(std::string_view text, T& out) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc{} && ptr == end;
+}
+
+bool real_of(std::string_view text, double& out, double lo, double hi) {
+    return number_of(text, out) && std::isfinite(out) && out >= lo && out <= hi;
+}
+
+bool mode_of(std::string_view text, TimeMode& mode) {
+    if (text == "utc")
+        mode = TimeMode::Utc;
+    else if (text == "gps")
+        mode = TimeMode::Gps;
+    else if (text == "local")
+        mode = TimeMode::Local;
+    else
+        return false;
+    return true;
+}
+
+using Setter = std::function<bool(Options&, std::string_view)>;
+
+// Options that take a value: how each is read. A false return means a bad value.
+const std::map<std::string_view, Setter>& valued() {
+    static const std::map<std::string_view, Setter> kValued{
+        {"--route", [](Options& o, std::string_view v) { return o.route_file = v, !v.empty(); }},
+        {"--count",
+         [](Options& o, std::string_view v) {
+             std::size_t n = 0;
+             return number_of(v, n) && (o.count = n, true);
+         }},
+        {"--out", [](Options& o, std::string_view v) { return o.out = v, !v.empty(); }},
+        {"--device", [](Options& o, std::string_view v) { return o.device = v, !v.empty(); }},
+        {"--link", [](Options& o, std::string_view v) { return o.link = v, !v.empty(); }},
+        {"--speed", [](Options& o, std::string_view v) { return real_of(v, o.speed, 0.01, 1000); }},
+        {"--time-mode", [](Options& o, std::string_view v) { return mode_of(v, o.mode); }},
+        {"--local-offset",
+         [](Options& o, std::string_view v) {
+             double hours = 0;
+             if (!real_of(v, hours, -14, 14)) return false;
+             o.local_offset_minutes = static_cast<int>(std::lround(hours * 60));
+             return true;
+         }},
+        {"--start",
+         [](Options& o, std::string_view v) {
+             const auto t = parse_iso_time(v);
+             return t && (o.start_utc = *t, true);
+         }},
+        {"--seed", [](Options& o, std::string_view v) { return number_of(v, o.seed); }},
+        {"--no-fix",
+         [](Options& o, std::string_view v) { return real_of(v, o.no_fix_seconds, 0, 3600); }},
+        {"--burst", [](Options& o, std::string_view v) { return number_of(v, o.burst); }},
+        {"--burst-at", [](Options& o, std::string_view v) { return number_of(v, o.burst_at); }},
+        {"--unplug",
+         [](Options& o, std::string_view v) { return real_of(v, o.unplug_seconds, 0, 3600); }},
+        {"--unplug-at", [](Options& o, std::string_view v) { return number_of(v, o.unplug_at); }},
+    };
+    return kValued;
+}
+
+bool flag(std::string_view arg, Options& o) {
+    if (arg == "--pty")
+        o.pty = true;
+    else if (arg == "--noise")
+        o.noise = true;
+    else if (arg == "--short")
+        o.short_lines = true;
+    else if (arg == "--nmea")
+        o.nmea = true;
+    else if (arg == "--eof")
+        o.end_mark = true;
+    else if (arg == "--help" || arg == "-h")
+        o.help = true;
+    else
+        return false;
+    return true;
+}
+
+bool consistent(const Options& o, std::string& error) {
+    const int outputs = !o.out.empty() + !o.device.empty() + o.pty;
+    if (outputs > 1)
+        error = "choose one of --out, --device and --pty";
+    else if (!o.link.empty() && !o.pty)
+        error = "--link needs --pty";
+    else
+        return true;
+    return false;
+}
+
+}  // namespace
+
+bool parse_options(std::span<const std::string_view> args, Options& options, std::string& error) {
+    options.start_utc = *parse_iso_time(kDefaultStart);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::string_view value;
+        bool inline_value = false;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inline_value = true;
+        }
+        if (!inline_value && flag(arg, options)) continue;
+        const auto it = valued().find(arg);
+        if (it == valued().end()) {
+            error = "unknown option " + std::string(args[i]) + " (see --help)";
+            return false;
+        }
+        if (!inline_value) {
+            if (i + 1 == args.size()) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (!it->second(options, value)) {
+            error = "bad value for " + std::string(arg) + ": " + std::string(value);
+            return false;
+        }
+    }
+    return consistent(options, error);
+}
+
+std::string help_text() {
+    return R"(orbiline-sim: a stand-in for the IPS-3000 receiver.
+Drives a route, tracks a 24-satellite constellation from the moving position and sends one
+108-character "SONY" sentence a second (CR LF), as the receiver does.
+
+Usage: orbiline-sim [options]
+
+Output (one of; standard output when none is given):
+  --out FILE          write to FILE as fast as possible ("-" standard output)
+  --device PATH       write to a serial device (raw, 9600 8N1) at the receiver's pace;
+                      the receiver command is read from it
+  --pty               make a pseudo-terminal pair (raw), print the slave's path on standard
+                      output as one line, then run at the receiver's pace until the route
+                      ends or the simulator is killed; for orbiline --com1 PATH
+  --link PATH         with --pty: keep a symbolic link PATH to the slave (it follows the slave
+                      when --unplug makes a new one; the new path is printed too)
+  --speed X           with --device or --pty: X sentences a second instead of one
+  --count N           stop after N sentences (default: the whole route)
+
+Journey:
+  --route FILE        drive the route in FILE instead of the built-in hour through Tokyo
+  --start TIME        UTC of the first sentence, "YYYY-MM-DDTHH:MM:SS" (default 1996-02-28T23:30:00)
+  --time-mode MODE    utc (weekday digit 0..6), gps (GPS time, letter A..G) or local (letter
+                      a..g); each Sunday..Saturday (default utc)
+  --local-offset H    hours local time is ahead of UTC (default 9, Japan)
+  --no-fix SECONDS    seconds after switching on before the first fix (default 20); the
+                      position fields stay blank until then, and the car waits at the start
+  --seed N            choices of acquisition times, signal jitter, the unhealthy satellite and
+                      the faults (default 1); the same seed gives the same output
+
+Faults, for tests:
+  --noise             junk lines between sentences (blank, wrong case, number 00, stray text,
+                      binary bytes)
+  --short             some sentences cut short
+  --burst N           write N sentences at once without pause, from sentence --burst-at K
+                      (default 60), to overflow the reader's buffer
+  --unplug SECONDS    at sentence --unplug-at K (default 120) close the device or pty and open
+                      it again after SECONDS; in a file the sentences of those seconds are missing
+  --eof               send the end-of-file character (26) after the last sentence
+
+Other:
+  --nmea              NMEA 0183 instead (GGA, RMC, GSA, GSV; WGS-84, UTC) of the same journey
+  --help              this text
+
+The receiver command: "@SK", a letter and CR sent to the device or pty set the datum: "A"
+reports WGS-84 positions and datum letter A, any other letter the Tokyo datum and B (also
+before any command).
+
+Route file: one point per line, "LAT LON HEIGHT SPEED [PAUSE]", separated by blanks or commas;
+LAT and LON in signed decimal degrees (north and east positive, WGS-84), HEIGHT in metres,
+SPEED in km/h for the leg to the next point (above 0 except on the last point), PAUSE the
+seconds to stand still on arriving there. '#' starts a comment. At least two points. Example:
+  # Tokyo Station to Ginza, a red light on the way
+  35.68124 139.76470 4 30
+  35.67390 139.75960 5 30 30
+  35.67170 139.76500 4 0
+)";
+}
+
+}  // namespace orbiline::sim
