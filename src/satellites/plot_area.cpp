@@ -5,7 +5,7 @@
 
 namespace orbiline {
 
-void clear_plot_area(Program& p) {
+void clear_view_area(Program& p) {
     p.screen.clear_rect(kPlotAreaX1, kPlotAreaY1, kPlotAreaX2, kPlotAreaY2);
 }
 

@@ -12,7 +12,7 @@ struct Program;
 constexpr int kPlotAreaX1 = 56, kPlotAreaY1 = 25, kPlotAreaX2 = 462, kPlotAreaY2 = 198;
 
 // Clears the whole area for a view.
-void clear_plot_area(Program& p);
+void clear_view_area(Program& p);
 // Gives the area back to the track plot: cleared, grid, reference marker, no cursor marker.
 void give_plot_area_back(Program& p);
 

@@ -80,7 +80,7 @@ void toggle_sky_plot(Program& p) {
 }
 
 void draw_sky_frame(Program& p) {
-    clear_plot_area(p);
+    clear_view_area(p);
     set_chart_viewport(p);
     draw_chart_labels(p);
     draw_chart_rings(p);

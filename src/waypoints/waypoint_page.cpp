@@ -79,7 +79,7 @@ void toggle_waypoint_page(Program& p) {
 }
 
 void draw_waypoint_page(Program& p) {
-    clear_plot_area(p);
+    clear_view_area(p);
     print_line_at(p, 5, 10, "WayPoint Information  ");
     print_line_at(p, 6, 10, "         < CAUTION! Don't USE for Navigation.>");
     draw_forward_dial(p);
