@@ -7,6 +7,8 @@
 // closing sends 26. A vanished device raises 57 until a device of the same name comes back,
 // which is then opened again by itself. On both, character 0 is dropped and lines may be of any
 // length. Every write goes to the operating system at once.
+// Channel numbers outside 1-4, and reading or writing a channel that is not open for it, raise
+// 52; opening a channel that is already open raises 55; closing a closed channel does nothing.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -61,7 +63,11 @@ class Channel {
     void close_all();
 
   private:
+    std::unique_ptr<ChannelImpl>& slot(int channel);
+    std::unique_ptr<ChannelImpl>& free_slot(int channel);
     ChannelImpl& open_channel(int channel);
+    ChannelImpl& reader(int channel);
+    ChannelImpl& writer(int channel);
     std::array<std::unique_ptr<ChannelImpl>, kChannels + 1> channels_;
     std::function<void()> wait_hook_;
     std::map<std::string, std::string> port_devices_;

@@ -1,0 +1,237 @@
+#include "console/file_channel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "console/errors.h"
+
+namespace orbiline {
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr char kEndMark = 26;
+constexpr int kWriteWaitMs = 5000;
+
+std::string host_message(int err, const std::string& path) {
+    return path + ": " + std::error_code(err, std::generic_category()).message();
+}
+
+[[noreturn]] void raise_open_error(int err, OpenPurpose purpose, const std::string& path) {
+    throw ChannelError(open_error_number(err, purpose), host_message(err, path));
+}
+
+void make_blocking(int fd) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+bool wait_writable(int fd, int& waited_ms) {
+    constexpr int kSliceMs = 20;
+    pollfd pfd{fd, POLLOUT, 0};
+    while (waited_ms < kWriteWaitMs) {
+        int n = ::poll(&pfd, 1, kSliceMs);
+        if (n > 0) return (pfd.revents & POLLOUT) != 0;
+        if (n < 0 && errno != EINTR) return false;
+        waited_ms += kSliceMs;
+    }
+    return false;
+}
+
+int write_loop(int fd, std::string_view data) {
+    int waited_ms = 0;
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n > 0) {
+            data.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0) return EIO;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        if (!wait_writable(fd, waited_ms)) return ETIMEDOUT;
+    }
+    return 0;
+}
+
+class DiskInput final : public ChannelImpl {
+  public:
+    explicit DiskInput(int fd) : fd_(fd), block_(new char[kBlockSize]) {}
+    ~DiskInput() override { close(); }
+
+    bool readable() const override { return true; }
+    bool writable() const override { return false; }
+
+    std::string_view peek(const WaitHook&) override {
+        if (pos_ == len_ && !finished_) fill();
+        return {block_.get() + pos_, len_ - pos_};
+    }
+    void consume(std::size_t count) override { pos_ += count; }
+
+    void write(std::string_view, bool) override {}
+    void close() override {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    void fill() {
+        ssize_t n;
+        do n = ::read(fd_, block_.get(), kBlockSize);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) throw ChannelError(57, host_message(errno, "read"));
+        pos_ = 0;
+        len_ = static_cast<std::size_t>(n);
+        finished_ = n == 0;
+        const void* mark = std::memchr(block_.get(), kEndMark, len_);
+        if (mark == nullptr) return;
+        len_ = static_cast<std::size_t>(static_cast<const char*>(mark) - block_.get());
+        finished_ = true;
+    }
+
+    int fd_;
+    std::unique_ptr<char[]> block_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool finished_ = false;
+};
+
+class DiskOutput final : public ChannelImpl {
+  public:
+    DiskOutput(int fd, bool regular) : fd_(fd), regular_(regular) {}
+    ~DiskOutput() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool readable() const override { return false; }
+    bool writable() const override { return true; }
+
+    std::string_view peek(const WaitHook&) override { return {}; }
+    void consume(std::size_t) override {}
+
+    void write(std::string_view text, bool end_line) override {
+        std::string_view out = text;
+        if (end_line) {
+            staged_.assign(text);  // one write per line: a line never reaches the disk halved
+            staged_ += "\r\n";
+            out = staged_;
+        }
+        if (int err = write_fully(fd_, out))
+            throw ChannelError(write_error_number(err), host_message(err, "write"));
+    }
+
+    void close() override {
+        if (fd_ < 0) return;
+        int fd = fd_;
+        fd_ = -1;
+        int err = 0;
+        if (regular_ && ::fdatasync(fd) != 0) err = errno;
+        if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+        if (err != 0) throw ChannelError(write_error_number(err), host_message(err, "close"));
+    }
+
+  private:
+    int fd_;
+    bool regular_;
+    std::string staged_;  // keeps its storage from line to line
+};
+
+}  // namespace
+
+void check_file_name(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) throw ChannelError(64);
+}
+
+int open_error_number(int err, OpenPurpose purpose) {
+    const bool port = purpose == OpenPurpose::Port;
+    switch (err) {
+        case ENOENT:
+            return port ? 68 : purpose == OpenPurpose::Read ? 53 : 76;
+        case ENOTDIR:
+            return port ? 68 : 76;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return 70;
+        case ENXIO:
+        case ENODEV:
+        case EISDIR:
+            return port ? 68 : 75;
+        case ELOOP:
+        case ETXTBSY:
+            return 75;
+        case EBUSY:
+            return port ? 55 : 75;
+        case ENAMETOOLONG:
+            return 64;
+        case ENOSPC:
+        case EDQUOT:
+            return 61;
+        default:
+            return 57;
+    }
+}
+
+int write_error_number(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return 61;
+        case EACCES:
+        case EPERM:
+            return 70;
+        default:
+            return 57;
+    }
+}
+
+int write_fully(int fd, std::string_view data) {
+    // A reader that went away must give EPIPE here, not end the program with SIGPIPE.
+    sigset_t pipe_only, previous, pending;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    int err = write_loop(fd, data);
+    if (err == EPIPE && !was_pending) {
+        timespec no_wait{};
+        sigtimedwait(&pipe_only, nullptr, &no_wait);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return err;
+}
+
+std::unique_ptr<ChannelImpl> open_disk_input(const std::string& path) {
+    check_file_name(path);
+    // Non-blocking only while opening, so that a named pipe without a writer cannot hang here.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) raise_open_error(errno, OpenPurpose::Read, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        raise_open_error(EISDIR, OpenPurpose::Read, path);
+    }
+    make_blocking(fd);
+    return std::make_unique<DiskInput>(fd);
+}
+
+std::unique_ptr<ChannelImpl> open_disk_output(const std::string& path) {
+    check_file_name(path);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    0666);
+    if (fd < 0) raise_open_error(errno, OpenPurpose::Write, path);
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    make_blocking(fd);
+    return std::make_unique<DiskOutput>(fd, regular);
+}
+
+}  // namespace orbiline

@@ -1,0 +1,103 @@
+#include "console/file_items.h"
+
+#include <string>
+
+#include "console/errors.h"
+#include "console/numbers.h"
+
+namespace orbiline {
+namespace {
+
+constexpr int kEnd = -1;
+
+class ItemReader {
+  public:
+    ItemReader(ChannelImpl& source, const WaitHook& hook) : source_(source), hook_(hook) {}
+
+    void text_item(std::string& text) {
+        start_item();
+        if (peek() == '"') {
+            take();
+            quoted_text(text);
+            skip_blanks();
+            take_separator();
+        } else {
+            plain_text(text);
+            take_separator();
+        }
+    }
+
+    std::int16_t number_item() {
+        start_item();
+        number_.clear();
+        for (int c = peek(); c != kEnd && c != ',' && c != '\r' && !is_blank(c); c = peek()) {
+            take();
+            if (c != '\n' && c != '\0') number_.push_back(static_cast<char>(c));
+        }
+        skip_blanks();
+        take_separator();
+        return to_int16_saturated(numeric_value(number_));
+    }
+
+  private:
+    static bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+    int peek() {
+        std::string_view chunk = source_.peek(hook_);
+        return chunk.empty() ? kEnd : static_cast<unsigned char>(chunk.front());
+    }
+    void take() { source_.consume(1); }
+
+    void start_item() {
+        for (int c = peek(); is_blank(c) || c == '\n' || c == '\0'; c = peek()) take();
+        if (peek() == kEnd) throw ChannelError(62);
+    }
+    void skip_blanks() {
+        while (is_blank(peek())) take();
+    }
+    // A comma, or a CR with the LF right after it; anything else stays for the next item.
+    void take_separator() {
+        int c = peek();
+        if (c == ',') take();
+        if (c != '\r') return;
+        take();
+        if (peek() == '\n') take();
+    }
+
+    void quoted_text(std::string& text) {
+        for (int c = peek(); c != kEnd && c != '"'; c = peek()) {
+            take();
+            if (c != '\0') text.push_back(static_cast<char>(c));
+        }
+        if (peek() == '"') take();
+    }
+    void plain_text(std::string& text) {
+        for (int c = peek(); c != kEnd && c != ',' && c != '\r'; c = peek()) {
+            take();
+            if (c != '\n' && c != '\0') text.push_back(static_cast<char>(c));
+        }
+        while (!text.empty() && is_blank(static_cast<unsigned char>(text.back()))) text.pop_back();
+    }
+
+    ChannelImpl& source_;
+    const WaitHook& hook_;
+    std::string number_;
+};
+
+}  // namespace
+
+void read_items(ChannelImpl& source, const WaitHook& hook,
+                std::span<const Channel::FieldKind> kinds, std::span<Channel::FieldItem> items) {
+    ItemReader reader(source, hook);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        Channel::FieldItem& item = items[i];
+        item.text.clear();
+        item.number = 0;
+        if (kinds[i] == Channel::FieldKind::Text)
+            reader.text_item(item.text);
+        else
+            item.number = reader.number_item();
+    }
+}
+
+}  // namespace orbiline
