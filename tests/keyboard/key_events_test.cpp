@@ -206,13 +206,17 @@ TEST_F(KeyEventsTest, ProgramEndFromAHandlerReachesTheCaller) {
 }
 
 TEST_F(KeyEventsTest, HandlerMayAttachAnotherHandlerToItsOwnKey) {
-    attach(6, [this] { attach(6, [this] { log.push_back("replacement"); }); });
+    const std::string after = "still running";
+    attach(6, [this, after] {
+        attach(6, [this] { log.push_back("replacement"); });
+        log.push_back(after);  // the running handler's own state is still there
+    });
     events.arm(6);
     events.press(6);
     events.check();
     events.press(6);
     events.check();
-    EXPECT_EQ(log, (Log{"6", "6", "replacement"}));
+    EXPECT_EQ(log, (Log{"6", "still running", "6", "replacement"}));
 }
 
 TEST_F(KeyEventsTest, ArmedKeyWithoutHandlerTakesThePressAndForgetsIt) {
