@@ -51,7 +51,7 @@ TEST_P(View, OpeningTakesTheAreaAndDisarmsTheOtherKey) {
 
 TEST_P(View, ClosingLeavesOnlyTheGridAndTheReferenceMarker) {
     const ViewCase& c = GetParam();
-    p.screen.fill_box(60, 30, 450, 190);  // the track before the view was opened
+    p.screen.fill_box(kPlotAreaX1, kPlotAreaY1, kPlotAreaX2, kPlotAreaY2);  // the track before
     c.toggle(p);
     p.plot.cursor_shown = 1;
     c.toggle(p);

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Mt Fuji,N3521417,E13843458,3776,top,,x y,z\r\n"
                  "A001,N3540123,E13945123,0,a,b,c,d\r\n",
                  {kTokyo, kFuji, kTokyo}},
-        FileCase{"RecordOverTwoLines", "A001,N3540123,\r\nE13945123,0,a,b\r\nc,d\r\n", {kTokyo}},
+        FileCase{"RecordOverTwoLines", "A001,N3540123\r\nE13945123,0,a,b\r\nc,d\r\n", {kTokyo}},
         FileCase{"TwoRecordsOnOneLine",
                  "A001,N3540123,E13945123,0,a,b,c,d,Mt Fuji,N3521417,E13843458,3776,top,,x y,z\r\n",
                  {kTokyo, kFuji}},

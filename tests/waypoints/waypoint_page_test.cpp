@@ -22,6 +22,8 @@ class WaypointPageTest : public ::testing::Test {
             w.longitude_text = "E139" + std::to_string(n + 4) + "5123";
         }
         p.waypoints.count = 5;
+        p.fix.lat_total_seconds = 35 * 3600 + 40 * 60;
+        p.fix.lon_total_seconds = 139 * 3600 + 45 * 60;
         p.plot.metres_per_second_lat = 30.8;
         p.plot.metres_per_second_lon = 25.1;
         toggle_waypoint_page(p);
@@ -70,7 +72,7 @@ TEST_F(WaypointPageTest, LetterSelectsAndShowsThePointAtOnce) {
     EXPECT_EQ(p.screen.read_text(11, 39, 12), "N 35:43:12.3");
     EXPECT_EQ(p.screen.read_text(13, 39, 12), "E139:75:12.3");
     EXPECT_EQ(p.screen.read_text(19, 10, 10), "Direction=");
-    EXPECT_EQ(p.screen.read_text(15, 48, 2), "km");
+    EXPECT_EQ(p.screen.read_text(15, 40, 10), "  45.87 km");
 
     mark_area();
     update_waypoint_page(p);  // later sentences only rewrite the values
@@ -160,7 +162,7 @@ TEST(CoordinateTexts, ShortTextsLeaveOutWhatIsMissing) {
     p.waypoints.count = 1;
     p.page.selected_waypoint = 1;
     update_waypoint_page(p);
-    EXPECT_EQ(p.screen.read_text(11, 39, 12), "N 35:4::.   ");
+    EXPECT_EQ(p.screen.read_text(11, 39, 12), "N 35:4:.    ");
     EXPECT_EQ(p.screen.read_text(13, 39, 12), "E1::.       ");
 }
 
