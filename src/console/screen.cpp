@@ -1,27 +1,287 @@
 #include "console/screen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 namespace orbiline {
 
-Screen::Screen() {}
-void Screen::clear() {}
-void Screen::set_cursor(int, int) {}
-void Screen::print(std::string_view) {}
-void Screen::print_line(std::string_view) {}
-void Screen::print_formatted(std::string_view, std::span<const FormatItem>, bool) {}
-void Screen::draw_line(int, int, int, int, int, std::uint16_t) {}
-void Screen::draw_box(int, int, int, int, int) {}
-void Screen::fill_box(int, int, int, int, int) {}
-void Screen::set_point(int, int, int) {}
-void Screen::draw_circle(double, double, double, int, double) {}
-void Screen::clear_rect(int, int, int, int) {}
-void Screen::set_viewport(int, int, int, int) {}
-void Screen::reset_viewport() {}
-PixelBlock Screen::save_block(int, int, int, int) const {
-    return {};
+namespace {
+
+constexpr int kCellBytes = 8;
+constexpr int kTextRowBytes = kBytesPerRow * kCellBytes;
+
+// A pixel coordinate from a real one, held far outside the screen when it is huge so that the
+// conversion to int stays defined.
+int to_pixel(double v) {
+    return static_cast<int>(std::clamp(std::round(v), -1.0e6, 1.0e6));
 }
-void Screen::put_block(int, int, const PixelBlock&) {}
-std::string Screen::read_text(int, int, int length) const {
-    return std::string(length, ' ');
+
+bool style_bit(std::uint16_t style, std::int64_t index) {
+    return (style >> (15 - (index & 15))) & 1;
+}
+
+// The steps i in [0, n] for which start + step * i lies in [lo, hi]; step is 1 or -1.
+void steps_within(std::int64_t start, int step, std::int64_t n, int lo, int hi, std::int64_t& first,
+                  std::int64_t& last) {
+    const std::int64_t a = step > 0 ? lo - start : start - hi;
+    const std::int64_t b = step > 0 ? hi - start : start - lo;
+    first = std::max<std::int64_t>(a, 0);
+    last = std::min<std::int64_t>(b, n);
+}
+
+// The minor-axis offset of step i on a line of n steps that moves d along its minor axis:
+// i * d / n to the nearest integer, halves away from the start point.
+std::int64_t minor_offset(std::int64_t i, std::int64_t d, std::int64_t n) {
+    const unsigned __int128 num = static_cast<unsigned __int128>(2 * i) * std::llabs(d) + n;
+    const auto magnitude = static_cast<std::int64_t>(num / (2 * static_cast<unsigned __int128>(n)));
+    return d < 0 ? -magnitude : magnitude;
+}
+
+// The printable character whose glyph is exactly this cell; a blank cell is a space and a cell
+// that matches no glyph is '?'.
+char character_of(const std::uint8_t* cell) {
+    if (std::all_of(cell, cell + kCellBytes, [](std::uint8_t b) { return b == 0; })) return ' ';
+    for (int code = 33; code < 127; ++code)
+        if (std::memcmp(cell, kFont8x8[code], kCellBytes) == 0) return static_cast<char>(code);
+    return '?';
+}
+
+}  // namespace
+
+Screen::Screen() {}
+
+void Screen::clear() {
+    plane_.fill(0);
+    row_ = 1;
+    col_ = 1;
+    reset_viewport();
+    ++generation_;
+}
+
+void Screen::set_cursor(int row, int col) {
+    row_ = std::clamp(row, 1, kTextRows);
+    col_ = std::clamp(col, 1, kTextCols);
+}
+
+void Screen::print(std::string_view text) {
+    for (char c : text) put_char(c);
+}
+
+void Screen::print_line(std::string_view text) {
+    print(text);
+    next_row();
+}
+
+void Screen::put_char(char c) {
+    if (col_ > kTextCols) next_row();
+    const auto code = static_cast<unsigned char>(c);
+    const std::uint8_t* glyph = kFont8x8[code >= 32 && code < 127 ? code : 0];
+    std::uint8_t* cell = &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)];
+    for (int k = 0; k < kCellBytes; ++k) cell[k * kBytesPerRow] = glyph[k];
+    ++generation_;
+    ++col_;
+}
+
+void Screen::next_row() {
+    col_ = 1;
+    if (row_ < kTextRows)
+        ++row_;
+    else
+        scroll_text();
+}
+
+void Screen::scroll_text() {
+    std::memmove(plane_.data(), plane_.data() + kTextRowBytes, plane_.size() - kTextRowBytes);
+    std::fill(plane_.end() - kTextRowBytes, plane_.end(), std::uint8_t{0});
+    ++generation_;
+}
+
+void Screen::plot_absolute(int x, int y, bool lit) {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+    std::uint8_t& byte = plane_[y * kBytesPerRow + (x >> 3)];
+    const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (x & 7));
+    const std::uint8_t next = lit ? (byte | mask) : (byte & ~mask);
+    if (next == byte) return;
+    byte = next;
+    ++generation_;
+}
+
+void Screen::plot(int x, int y, int colour) {
+    const std::int64_t ax = std::int64_t{x} + ox_, ay = std::int64_t{y} + oy_;
+    if (ax < vx1_ || ax > vx2_ || ay < vy1_ || ay > vy2_) return;
+    plot_absolute(static_cast<int>(ax), static_cast<int>(ay), colour != 0);
+}
+
+void Screen::fill_absolute(int x1, int y1, int x2, int y2, bool lit, int cx1, int cy1, int cx2,
+                           int cy2) {
+    x1 = std::max(x1, cx1);
+    y1 = std::max(y1, cy1);
+    x2 = std::min(x2, cx2);
+    y2 = std::min(y2, cy2);
+    if (x1 > x2 || y1 > y2) return;
+    for (int y = y1; y <= y2; ++y) {
+        std::uint8_t* line = &plane_[y * kBytesPerRow];
+        for (int x = x1; x <= x2;) {
+            const bool whole_byte = (x & 7) == 0 && x + 7 <= x2;
+            if (whole_byte) {
+                line[x >> 3] = lit ? 0xFF : 0x00;
+                x += 8;
+            } else {
+                const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (x & 7));
+                line[x >> 3] = lit ? (line[x >> 3] | mask) : (line[x >> 3] & ~mask);
+                ++x;
+            }
+        }
+    }
+    ++generation_;
+}
+
+void Screen::draw_line(int x1, int y1, int x2, int y2, int colour, std::uint16_t style) {
+    const std::int64_t ax = std::int64_t{x1} + ox_, ay = std::int64_t{y1} + oy_;
+    const std::int64_t dx = std::int64_t{x2} - x1, dy = std::int64_t{y2} - y1;
+    const bool along_x = std::llabs(dx) >= std::llabs(dy);
+    const std::int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+    // Only the steps whose major coordinate lies inside the clip are walked; the style still
+    // counts from the first end point.
+    std::int64_t first = 0, last = 0;
+    if (along_x)
+        steps_within(ax, dx < 0 ? -1 : 1, n, vx1_, vx2_, first, last);
+    else
+        steps_within(ay, dy < 0 ? -1 : 1, n, vy1_, vy2_, first, last);
+    for (std::int64_t i = first; i <= last; ++i) {
+        if (!style_bit(style, i)) continue;
+        const std::int64_t major = along_x ? (dx < 0 ? -i : i) : (dy < 0 ? -i : i);
+        const std::int64_t minor = n == 0 ? 0 : minor_offset(i, along_x ? dy : dx, n);
+        const std::int64_t px = ax + (along_x ? major : minor);
+        const std::int64_t py = ay + (along_x ? minor : major);
+        if (px < vx1_ || px > vx2_ || py < vy1_ || py > vy2_) continue;
+        plot_absolute(static_cast<int>(px), static_cast<int>(py), colour != 0);
+    }
+}
+
+void Screen::draw_box(int x1, int y1, int x2, int y2, int colour) {
+    draw_line(x1, y1, x2, y1, colour);
+    draw_line(x1, y2, x2, y2, colour);
+    draw_line(x1, y1, x1, y2, colour);
+    draw_line(x2, y1, x2, y2, colour);
+}
+
+void Screen::fill_box(int x1, int y1, int x2, int y2, int colour) {
+    const auto absolute = [](int v, int origin) {
+        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{v} + origin, -1, 1 << 20));
+    };
+    const int ax1 = absolute(std::min(x1, x2), ox_), ax2 = absolute(std::max(x1, x2), ox_);
+    const int ay1 = absolute(std::min(y1, y2), oy_), ay2 = absolute(std::max(y1, y2), oy_);
+    fill_absolute(ax1, ay1, ax2, ay2, colour != 0, vx1_, vy1_, vx2_, vy2_);
+}
+
+void Screen::set_point(int x, int y, int colour) {
+    plot(x, y, colour);
+}
+
+void Screen::draw_circle(double cx, double cy, double radius, int colour, double aspect) {
+    if (!(aspect > 0) || !std::isfinite(aspect)) aspect = kDefaultAspect;
+    radius = std::fabs(radius);
+    if (!std::isfinite(radius) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+    const double rx = aspect < 1 ? radius : radius / aspect;
+    const double ry = aspect < 1 ? radius * aspect : radius;
+    draw_ellipse(cx, cy, rx, ry, colour);
+}
+
+// The outline is swept once column by column and once row by row: each sweep alone leaves gaps
+// where the curve runs steeper than its direction, together they close every gap. Offsets from
+// the centre are rounded as magnitudes, so the four quadrants mirror each other exactly.
+void Screen::draw_ellipse(double cx, double cy, double rx, double ry, int colour) {
+    const int x0 = to_pixel(cx) + ox_, y0 = to_pixel(cy) + oy_;
+    const auto sweep = [&](double r_major, double r_minor, int c_major, int c_minor, int lo, int hi,
+                           bool along_x) {
+        const int reach = to_pixel(r_major);
+        const int from = std::max(c_major - reach, lo), to = std::min(c_major + reach, hi);
+        for (int m = from; m <= to; ++m) {
+            const double t = r_major > 0 ? (m - c_major) / r_major : 0.0;
+            const int off = to_pixel(r_minor * std::sqrt(std::max(0.0, 1 - t * t)));
+            for (int sign : {-1, 1}) {
+                const int k = c_minor + sign * off;
+                const int px = along_x ? m : k, py = along_x ? k : m;
+                if (px >= vx1_ && px <= vx2_ && py >= vy1_ && py <= vy2_)
+                    plot_absolute(px, py, colour != 0);
+            }
+        }
+    };
+    sweep(rx, ry, x0, y0, vx1_, vx2_, true);
+    sweep(ry, rx, y0, x0, vy1_, vy2_, false);
+}
+
+void Screen::clear_rect(int x1, int y1, int x2, int y2) {
+    fill_absolute(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), false, 0,
+                  0, kScreenWidth - 1, kScreenHeight - 1);
+    reset_viewport();
+}
+
+void Screen::set_viewport(int x1, int y1, int x2, int y2) {
+    viewport_set_ = true;
+    constexpr int kFar = 1 << 20;  // keeps origin arithmetic far from int overflow
+    ox_ = std::clamp(std::min(x1, x2), -kFar, kFar);
+    oy_ = std::clamp(std::min(y1, y2), -kFar, kFar);
+    vx1_ = std::max(ox_, 0);
+    vy1_ = std::max(oy_, 0);
+    vx2_ = std::min(std::max(x1, x2), kScreenWidth - 1);
+    vy2_ = std::min(std::max(y1, y2), kScreenHeight - 1);
+}
+
+void Screen::reset_viewport() {
+    viewport_set_ = false;
+    ox_ = oy_ = vx1_ = vy1_ = 0;
+    vx2_ = kScreenWidth - 1;
+    vy2_ = kScreenHeight - 1;
+}
+
+PixelBlock Screen::save_block(int x1, int y1, int x2, int y2) const {
+    PixelBlock block;
+    save_block(x1, y1, x2, y2, block);
+    return block;
+}
+
+void Screen::save_block(int x1, int y1, int x2, int y2, PixelBlock& into) const {
+    const std::int64_t left = std::int64_t{std::min(x1, x2)} + ox_;
+    const std::int64_t top = std::int64_t{std::min(y1, y2)} + oy_;
+    const std::int64_t width = std::int64_t{std::max(x1, x2)} - std::min(x1, x2) + 1;
+    const std::int64_t height = std::int64_t{std::max(y1, y2)} - std::min(y1, y2) + 1;
+    into.width = static_cast<int>(std::min<std::int64_t>(width, kScreenWidth));
+    into.height = static_cast<int>(std::min<std::int64_t>(height, kScreenHeight));
+    into.pixels.resize(static_cast<std::size_t>(into.width) * into.height);
+    for (int r = 0; r < into.height; ++r) {
+        for (int c = 0; c < into.width; ++c) {
+            const std::int64_t x = left + c, y = top + r;
+            const bool on = x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+            into.pixels[r * into.width + c] = on && pixel(static_cast<int>(x), static_cast<int>(y));
+        }
+    }
+}
+
+void Screen::put_block(int x, int y, const PixelBlock& block) {
+    const std::size_t count = std::min(
+        block.pixels.size(), static_cast<std::size_t>(std::max(0, block.width * block.height)));
+    for (std::size_t i = 0; i < count; ++i) {
+        const int r = static_cast<int>(i / block.width), c = static_cast<int>(i % block.width);
+        const std::int64_t ax = std::int64_t{x} + c + ox_, ay = std::int64_t{y} + r + oy_;
+        if (ax < vx1_ || ax > vx2_ || ay < vy1_ || ay > vy2_) continue;
+        plot_absolute(static_cast<int>(ax), static_cast<int>(ay), block.pixels[i] != 0);
+    }
+}
+
+std::string Screen::read_text(int row, int col, int length) const {
+    std::string text;
+    for (int c = col; c < col + length; ++c) {
+        const bool inside = row >= 1 && row <= kTextRows && c >= 1 && c <= kTextCols;
+        std::uint8_t cell[kCellBytes] = {};
+        for (int k = 0; inside && k < kCellBytes; ++k)
+            cell[k] = plane_[(row - 1) * kTextRowBytes + k * kBytesPerRow + (c - 1)];
+        text += character_of(cell);
+    }
+    return text;
 }
 
 }  // namespace orbiline

@@ -2,7 +2,8 @@
 // Every drawing operation writes pixels that stay until something draws over them. Colours:
 // 0 is background, any other value is lit. Graphics coordinates are clipped silently; while a
 // viewport is set they are relative to its top-left corner and clipped to it. Text ignores the
-// viewport. Rows and columns count from 1, pixels from 0.
+// viewport. Rows and columns count from 1, pixels from 0. The plane is packed eight pixels to a
+// byte, most significant bit leftmost, so a text cell is eight whole bytes.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -50,15 +51,22 @@ class Screen {
     // Every pixel to background, cursor to row 1 column 1, viewport to the whole screen.
     void clear();
 
+    // Out-of-range rows and columns are held at the nearest edge of the grid.
     void set_cursor(int row, int col);
     int cursor_row() const { return row_; }
+    // 81 after a character went into column 80: the next character wraps to the next row.
     int cursor_col() const { return col_; }
 
     // Prints at the cursor, wrapping after column 80 and scrolling below row 25.
     void print(std::string_view text);
     // The same, then the cursor goes to column 1 of the next row.
     void print_line(std::string_view text);
-    // Prints through a picture template (see picture.h for the language).
+    // Prints through a picture template: "!" prints the first character of a text item, "\",
+    // n blanks, "\" a text item in n + 2 columns, a run of "#" with an optional "." directly
+    // followed by more "#" a number; every other character is printed as it is. Items are
+    // consumed in order; printing stops at the first field with no item left, and the template
+    // starts again while items remain. A number too wide for its field is printed in full after
+    // "%". With end_line the cursor then goes to column 1 of the next row.
     void print_formatted(std::string_view format, std::span<const FormatItem> items, bool end_line);
     void print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
                          bool end_line) {
@@ -75,12 +83,18 @@ class Screen {
     // aspect 1 or more: radius is vertical, horizontal = radius/aspect.
     void draw_circle(double cx, double cy, double radius, int colour = kLit,
                      double aspect = kDefaultAspect);
-    // Corners in either order; resets the viewport to the whole screen afterwards.
+    // Corners in either order, absolute pixels (the viewport does not apply); resets the viewport
+    // to the whole screen afterwards.
     void clear_rect(int x1, int y1, int x2, int y2);
     void set_viewport(int x1, int y1, int x2, int y2);
     void reset_viewport();
 
+    // The rectangle, edges included, in viewport coordinates; pixels off the screen read as
+    // background. A block is at most the size of the screen: a larger rectangle is cut at its
+    // right and bottom. The second form reuses the block's storage (no allocation once warm).
     PixelBlock save_block(int x1, int y1, int x2, int y2) const;
+    void save_block(int x1, int y1, int x2, int y2, PixelBlock& into) const;
+    // Copies every pixel of the block, lit or not, with its top-left pixel at (x, y); clipped.
     void put_block(int x, int y, const PixelBlock& block);
 
     // Absolute pixel access (no viewport), for tests, PNG output and presentation.
@@ -101,12 +115,19 @@ class Screen {
     void scroll_text();
     void plot(int x, int y, int colour);  // viewport-relative, clipped
     void plot_absolute(int x, int y, bool lit);
+    // Every pixel of an absolute rectangle (x1 <= x2, y1 <= y2), cut to the given clip limits.
+    void fill_absolute(int x1, int y1, int x2, int y2, bool lit, int cx1, int cy1, int cx2,
+                       int cy2);
+    void draw_ellipse(double cx, double cy, double rx, double ry, int colour);
+    void print_number_field(double value, int before, int after);
+    void print_text_field(std::string_view text, int width);
 
     std::array<std::uint8_t, kBytesPerRow * kScreenHeight> plane_{};
     int row_ = 1;
     int col_ = 1;
     bool viewport_set_ = false;
-    int vx1_ = 0, vy1_ = 0, vx2_ = kScreenWidth - 1, vy2_ = kScreenHeight - 1;
+    int ox_ = 0, oy_ = 0;  // viewport origin: where relative (0, 0) lies
+    int vx1_ = 0, vy1_ = 0, vx2_ = kScreenWidth - 1, vy2_ = kScreenHeight - 1;  // clip, on screen
     std::uint64_t generation_ = 0;
 };
 
