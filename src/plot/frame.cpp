@@ -60,11 +60,12 @@ void draw_plot_grid(Program& p) {
 void draw_plot_grid_with(Program& p, int colour, std::uint16_t style) {
     Screen& screen = p.screen;
     const PlotState& s = p.plot;
-    screen.draw_box(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, kMarkColour);
     for (int y = kFrameTop + s.grid_pitch_y; y < kFrameBottom; y += s.grid_pitch_y)
         screen.draw_line(kFrameLeft, y, kFrameRight, y, colour, style);
     for (int x = kFrameLeft + s.grid_pitch_x; x < kFrameRight; x += s.grid_pitch_x)
         screen.draw_line(x, kFrameTop, x, kFrameBottom, colour, style);
+    // The frame last: the grid lines end on it, and an erasing pass must not break it.
+    screen.draw_box(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, kMarkColour);
 }
 
 void draw_side_scales(Program& p) {

@@ -14,7 +14,8 @@ void draw_screen_frame(Program& p);
 void draw_compass_circle(Program& p);
 // Draws the X marker in a scratch place, keeps it in p.plot.cursor_marker, clears the place.
 void make_cursor_marker(Program& p);
-// The frame in colour 15, the inner grid lines in p.plot.grid_colour and grid_style.
+// The inner grid lines in p.plot.grid_colour and grid_style, then the frame in colour 15 over
+// their ends.
 void draw_plot_grid(Program& p);
 // The same with the inner grid lines in the given colour and style.
 void draw_plot_grid_with(Program& p, int colour, std::uint16_t style);
