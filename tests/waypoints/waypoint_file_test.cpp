@@ -116,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "A001,N3540123,E13945123,0,a,b,c,d\r\nB,N3541000,E13946000\r\n",
                  {kTokyo, {"B", "N3541000", "E13946000", 0, {}}}},
         FileCase{"LastLineWithoutLineEnd", "A001,N3540123,E13945123,0,a,b,c,d", {kTokyo}},
+        FileCase{"NumberBeyond16BitsIsHeldAndReadingGoesOn",
+                 "P,N1,E1,99999,a,b,c,d\r\nA001,N3540123,E13945123,0,a,b,c,d\r\n",
+                 {{"P", "N1", "E1", 32767, {"a", "b", "c", "d"}}, kTokyo}},
         FileCase{"Empty", "", {}},
         FileCase{"EleventhRecordIgnored", eleven_records(), first_ten_records()}),
     [](const auto& info) { return info.param.what; });
