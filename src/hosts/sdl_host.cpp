@@ -1,0 +1,455 @@
+#include "hosts/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "console/png.h"
+#include "hosts/headless_host.h"
+
+namespace orbiline {
+
+namespace {
+
+constexpr int kToneHz = 800;
+constexpr int kToneMs = 150;
+constexpr int kSampleRate = 44100;
+constexpr std::int16_t kToneLevel = 6000;
+
+bool fail(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+}
+
+bool env_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == y; });
+}
+
+// SDL falls back to drivers that draw nowhere when the display cannot be reached; a window
+// nobody sees is no display, unless SDL_VIDEODRIVER asked for exactly that.
+bool shows_a_window() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string_view name = driver;
+    return env_set("SDL_VIDEODRIVER") || (name != "offscreen" && name != "dummy");
+}
+
+// How many times 640x480 fits comfortably on the display: the window's first size.
+int window_scale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int across = usable.w * 9 / 10 / kWindowWidth;
+    const int down = usable.h * 9 / 10 / kWindowHeight;
+    return std::max(1, std::min(across, down));
+}
+
+// A square wave with short ramps at both ends, so the tone starts and stops without a click.
+std::vector<std::int16_t> make_tone(int rate) {
+    const int samples = rate * kToneMs / 1000;
+    const int ramp = rate / 200;
+    std::vector<std::int16_t> tone(static_cast<std::size_t>(samples));
+    for (int i = 0; i < samples; ++i) {
+        const bool high = (2L * i * kToneHz / rate) % 2 == 0;
+        const int edge = std::min({i, samples - 1 - i, ramp});
+        const int level = kToneLevel * edge / ramp;
+        tone[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(high ? level : -level);
+    }
+    return tone;
+}
+
+bool is_function_key(SDL_Keycode sym) {
+    return sym >= SDLK_F1 && sym <= SDLK_F11;
+}
+
+// The keys that arrive as SDL_KEYDOWN; letters, digits and other printable characters come as
+// SDL_TEXTINPUT instead, so that the keyboard layout applies.
+bool key_of(SDL_Keycode sym, Key& key) {
+    if (is_function_key(sym)) {
+        key = Key::function(static_cast<int>(sym - SDLK_F1) + 1);
+        return true;
+    }
+    struct Named {
+        SDL_Keycode sym;
+        Key key;
+    };
+    static const Named kKeys[] = {
+        {SDLK_RETURN, Key::character(13)},    {SDLK_KP_ENTER, Key::character(13)},
+        {SDLK_BACKSPACE, Key::character(8)},  {SDLK_ESCAPE, Key::character(27)},
+        {SDLK_UP, Key::special(kScanUp)},     {SDLK_DOWN, Key::special(kScanDown)},
+        {SDLK_LEFT, Key::special(kScanLeft)}, {SDLK_RIGHT, Key::special(kScanRight)}};
+    for (const Named& k : kKeys)
+        if (k.sym == sym) {
+            key = k.key;
+            return true;
+        }
+    return false;
+}
+
+// orbiline-YYYYMMDD-HHMMSS, the local time now.
+std::string screenshot_stem() {
+    const ClockReading t = system_clock_reading();
+    char name[64];
+    std::snprintf(name, sizeof name, "orbiline-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return name;
+}
+
+}  // namespace
+
+bool window_colour_rgb(std::string_view name, std::uint32_t* rgb) {
+    struct Named {
+        std::string_view name;
+        std::uint32_t rgb;
+    };
+    static constexpr Named kColours[] = {
+        {"white", 0xFFFFFF}, {"green", 0x33FF66}, {"amber", 0xFFB000}};
+    for (const Named& c : kColours)
+        if (same_name(name, c.name)) {
+            if (rgb) *rgb = c.rgb;
+            return true;
+        }
+    return false;
+}
+
+std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string* why) {
+    std::uint32_t rgb = 0;
+    if (!window_colour_rgb(options.colour, &rgb)) {
+        fail(why, "unknown window colour \"" + options.colour + "\" (white, green or amber)");
+        return nullptr;
+    }
+    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY") && !env_set("SDL_VIDEODRIVER")) {
+        fail(why, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return nullptr;
+    }
+    std::unique_ptr<SdlHost> host(new SdlHost);
+    host->build_lookup(rgb);
+    if (!host->open_window(options, why)) return nullptr;
+    host->open_audio();
+    return host;
+}
+
+SdlHost::~SdlHost() {
+    if (audio_device_) SDL_CloseAudioDevice(audio_device_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+bool SdlHost::open_window(const WindowOptions& options, std::string* why) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(why, SDL_GetError());
+    video_started_ = true;
+    if (!shows_a_window())
+        return fail(why, std::string("the display cannot be reached (SDL fell back to ") +
+                             SDL_GetCurrentVideoDriver() + ")");
+    const int scale = window_scale();
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kWindowWidth * scale, kWindowHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (!window_) return fail(why, std::string("cannot open the window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(window_, kWindowWidth / 2, kWindowHeight / 2);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return fail(why, std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_RenderSetLogicalSize(renderer_, kWindowWidth, kWindowHeight);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kWindowWidth, kWindowHeight);
+    if (!texture_) return fail(why, std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_StartTextInput();
+    return true;
+}
+
+// No sound card, or none that opens, leaves the program silent.
+void SdlHost::open_audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    audio_started_ = true;
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    SDL_AudioSpec have{};
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_device_) tone_ = make_tone(kSampleRate);
+}
+
+void SdlHost::build_lookup(std::uint32_t rgb) {
+    const std::uint32_t lit = 0xFF000000u | rgb;
+    const std::uint32_t dark = 0xFF000000u;
+    for (int byte = 0; byte < 256; ++byte)
+        for (int bit = 0; bit < 8; ++bit)
+            lookup_[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit)] =
+                (byte >> (7 - bit)) & 1 ? lit : dark;
+}
+
+// The coarse clock costs a fraction of the precise one; its few milliseconds of resolution are
+// enough to space pumps and frames.
+std::int64_t SdlHost::now_ns() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+void SdlHost::service(const Screen& screen, std::int64_t now) {
+    next_service_ns_ = now + kPumpNs;
+    pump_events();
+    if (screenshot_wanted_) {
+        screenshot_wanted_ = false;
+        save_screenshot(screen);
+    }
+    const bool changed =
+        !uploaded_ || &screen != shown_screen_ || screen.generation() != shown_generation_;
+    if (!changed && !needs_redraw_) return;
+    if (now < next_frame_ns_) {
+        next_service_ns_ = std::min(next_service_ns_, next_frame_ns_);
+        return;
+    }
+    draw_frame(screen, changed);
+}
+
+// Times the drawing, so that a slow display is drawn less often.
+void SdlHost::draw_frame(const Screen& screen, bool changed) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool new_pixels = changed && upload(screen);
+    if (!new_pixels && !needs_redraw_) return;
+    render();
+    const std::int64_t cost = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+    if (frames_drawn_ > 1)  // the first frame pays for setting the renderer up
+        frame_cost_ns_ = frame_cost_ns_ == 0 ? cost : (frame_cost_ns_ * 7 + cost) / 8;
+    next_frame_ns_ = now_ns() + frame_spacing_ns(frame_cost_ns_);
+}
+
+void SdlHost::pump_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+}
+
+void SdlHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            push_key(Key::close());
+            break;
+        case SDL_KEYDOWN:
+            handle_key_down(event);
+            break;
+        case SDL_TEXTINPUT:
+            handle_text(event.text.text);
+            break;
+        case SDL_WINDOWEVENT:
+            handle_window_event(event);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            uploaded_ = false;
+            needs_redraw_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlHost::handle_key_down(const SDL_Event& event) {
+    const SDL_Keycode sym = event.key.keysym.sym;
+    const bool repeat = event.key.repeat != 0;
+    if (sym == SDLK_F12 || sym == SDLK_PRINTSCREEN) {
+        if (!repeat) screenshot_wanted_ = true;
+        return;
+    }
+    if (repeat && is_function_key(sym)) return;  // a held function key runs its command once
+    Key key;
+    if (key_of(sym, key)) push_key(key);
+}
+
+void SdlHost::handle_text(const char* text) {
+    for (const char* c = text; *c; ++c)
+        if (*c >= ' ' && *c <= '~') push_key(Key::character(*c));
+}
+
+void SdlHost::handle_window_event(const SDL_Event& event) {
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            push_key(Key::close());
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            needs_redraw_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+// A full queue drops the key, as a full keyboard buffer would. Closing the window sends one
+// SDL_WINDOWEVENT_CLOSE and one SDL_QUIT; the program hears one close.
+void SdlHost::push_key(const Key& key) {
+    if (queue_count_ == kQueueSize) return;
+    if (key.kind == Key::Close && queue_count_ > 0 &&
+        queue_[static_cast<std::size_t>((queue_head_ + queue_count_ - 1) % kQueueSize)] == key)
+        return;
+    queue_[static_cast<std::size_t>((queue_head_ + queue_count_) % kQueueSize)] = key;
+    ++queue_count_;
+}
+
+bool SdlHost::poll_key(Key& key) {
+    if (queue_count_ == 0) {
+        const std::int64_t now = now_ns();
+        if (now < next_service_ns_) return false;
+        next_service_ns_ = now + kPumpNs;
+        pump_events();
+        if (queue_count_ == 0) return false;
+    }
+    key = queue_[static_cast<std::size_t>(queue_head_)];
+    queue_head_ = (queue_head_ + 1) % kQueueSize;
+    --queue_count_;
+    return true;
+}
+
+void SdlHost::wait(int timeout_ms) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(std::max(timeout_ms, 0));
+    pump_events();
+    while (queue_count_ == 0) {
+        if (needs_redraw_ && uploaded_) render();
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+        if (left.count() <= 0) break;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count()))) {
+            handle(event);
+            pump_events();
+        }
+    }
+}
+
+// Sends the canvas rows that differ from those shown; false when none do.
+bool SdlHost::upload(const Screen& screen) {
+    const std::uint8_t* plane = screen.plane();
+    shown_screen_ = &screen;
+    shown_generation_ = screen.generation();
+    int first = 0, last = kScreenHeight - 1;
+    if (uploaded_) {
+        auto row_differs = [&](int r) {
+            const std::size_t at = static_cast<std::size_t>(r * kBytesPerRow);
+            return std::memcmp(plane + at, shown_plane_.data() + at, kBytesPerRow) != 0;
+        };
+        while (first < kScreenHeight && !row_differs(first)) ++first;
+        if (first == kScreenHeight) return false;
+        while (!row_differs(last)) --last;
+    }
+    const int top = first_window_row(first);
+    const SDL_Rect rect{0, top, kWindowWidth, first_window_row(last + 1) - top};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return false;
+    convert_rows(plane, first, last, static_cast<std::uint8_t*>(pixels), pitch);
+    SDL_UnlockTexture(texture_);
+    const std::size_t from = static_cast<std::size_t>(first * kBytesPerRow);
+    std::memcpy(shown_plane_.data() + from, plane + from,
+                static_cast<std::size_t>((last + 1 - first) * kBytesPerRow));
+    uploaded_ = true;
+    return true;
+}
+
+// Canvas rows first..last into texture memory that begins at the first of their picture rows.
+void SdlHost::convert_rows(const std::uint8_t* plane, int first, int last, std::uint8_t* out,
+                           int pitch) {
+    const int top = first_window_row(first);
+    for (int r = first; r <= last; ++r) {
+        const std::uint8_t* bytes = plane + r * kBytesPerRow;
+        for (int b = 0; b < kBytesPerRow; ++b)
+            std::memcpy(&row_[static_cast<std::size_t>(b * 8)], lookup_[bytes[b]].data(),
+                        sizeof lookup_[0]);
+        for (int y = first_window_row(r); y < first_window_row(r + 1); ++y)
+            std::memcpy(out + static_cast<std::ptrdiff_t>(y - top) * pitch, row_.data(),
+                        sizeof row_);
+    }
+}
+
+void SdlHost::render() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    needs_redraw_ = false;
+    ++frames_drawn_;
+}
+
+bool SdlHost::capture(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    // The whole window, letterbox bars included, in window pixels.
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    bool ok = SDL_GetRendererOutputSize(renderer_, &width, &height) == 0;
+    if (ok) {
+        pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                  width * 4) == 0;
+        for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+    }
+    SDL_RenderSetLogicalSize(renderer_, kWindowWidth, kWindowHeight);
+    SDL_RenderPresent(renderer_);
+    return ok;
+}
+
+void SdlHost::save_screenshot(const Screen& screen) {
+    const std::string stem = screenshot_stem();
+    std::string path = stem + ".png";
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 100; ++n)
+        path = stem + "-" + std::to_string(n) + ".png";
+    std::string error;
+    if (write_png(screen, path, &error))
+        last_screenshot_ = path;
+    else
+        std::fprintf(stderr, "orbiline: screenshot not saved: %s\n",
+                     error.empty() ? path.c_str() : error.c_str());
+}
+
+void SdlHost::beep() {
+    if (!audio_device_) return;
+    const auto bytes = static_cast<Uint32>(tone_.size() * sizeof tone_[0]);
+    if (SDL_GetQueuedAudioSize(audio_device_) > bytes) return;  // beeps do not pile up
+    SDL_QueueAudio(audio_device_, tone_.data(), bytes);
+    SDL_PauseAudioDevice(audio_device_, 0);
+}
+
+ClockReading SdlHost::clock() {
+    return system_clock_reading();
+}
+
+std::int64_t SdlHost::monotonic_ms() {
+    return system_monotonic_ms();
+}
+
+std::unique_ptr<Host> make_sdl_host(const WindowOptions& options, std::string* why) {
+    return SdlHost::open(options, why);
+}
+
+}  // namespace orbiline
