@@ -12,6 +12,7 @@
 #include "sim/receiver.h"
 #include "sim/route.h"
 #include "sim/run.h"
+#include "sim/waypoints.h"
 
 namespace {
 
@@ -59,9 +60,21 @@ std::unique_ptr<Port> open_port(const Options& o) {
     return file;
 }
 
+int write_waypoints(const std::string& path, const std::vector<RoutePoint>& route) {
+    std::ofstream out(path, std::ios::binary);
+    out << waypoint_file(route);
+    out.close();
+    if (!out) {
+        std::cerr << "orbiline-sim: cannot write " << path << "\n";
+        return 2;
+    }
+    return 0;
+}
+
 int simulate(const Options& o) {
     std::vector<RoutePoint> route;
     if (!load_route(o, route)) return 2;
+    if (!o.waypoints.empty()) return write_waypoints(o.waypoints, route);
     Receiver receiver({o.start_utc, o.seed, o.no_fix_seconds}, drive(route, o.no_fix_seconds));
     const std::unique_ptr<Port> port = open_port(o);
     if (!port) {

@@ -45,6 +45,7 @@ const std::map<std::string_view, Setter>& valued() {
          }},
         {"--out", [](Options& o, std::string_view v) { return o.out = v, !v.empty(); }},
         {"--device", [](Options& o, std::string_view v) { return o.device = v, !v.empty(); }},
+        {"--waypoints", [](Options& o, std::string_view v) { return o.waypoints = v, !v.empty(); }},
         {"--link", [](Options& o, std::string_view v) { return o.link = v, !v.empty(); }},
         {"--speed", [](Options& o, std::string_view v) { return real_of(v, o.speed, 0.01, 1000); }},
         {"--time-mode", [](Options& o, std::string_view v) { return mode_of(v, o.mode); }},
@@ -176,6 +177,8 @@ Faults, for tests:
   --eof               send the end-of-file character (26) after the last sentence
 
 Other:
+  --waypoints FILE    write a WAYPOI.DAT for the route to FILE (its named points, or five
+                      spread along it; Tokyo datum) and stop
   --nmea              NMEA 0183 instead (GGA, RMC, GSA, GSV; WGS-84, UTC) of the same journey
   --help              this text
 
@@ -183,14 +186,16 @@ The receiver command: "@SK", a letter and CR sent to the device or pty set the d
 reports WGS-84 positions and datum letter A, any other letter the Tokyo datum and B (also
 before any command).
 
-Route file: one point per line, "LAT LON HEIGHT SPEED [PAUSE]", separated by blanks or commas;
+Route file: one point per line, "LAT LON HEIGHT SPEED [PAUSE [NAME]]", separated by blanks or
+commas;
 LAT and LON in signed decimal degrees (north and east positive, WGS-84), HEIGHT in metres,
 SPEED in km/h for the leg to the next point (above 0 except on the last point), PAUSE the
-seconds to stand still on arriving there. '#' starts a comment. At least two points. Example:
+seconds to stand still on arriving there, NAME a word that makes the point a waypoint for
+--waypoints. '#' starts a comment. At least two points. Example:
   # Tokyo Station to Ginza, a red light on the way
-  35.68124 139.76470 4 30
+  35.68124 139.76470 4 30 0 TOKYO
   35.67390 139.75960 5 30 30
-  35.67170 139.76500 4 0
+  35.67170 139.76500 4 0 0 GINZA
 )";
 }
 

@@ -33,6 +33,7 @@ struct Options {
     std::size_t unplug_at = 120;
     bool nmea = false;
     bool end_mark = false;
+    std::string waypoints;  // write WAYPOI.DAT for the route here, then stop
     bool help = false;
 };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace orbiline::sim {
 
@@ -130,6 +131,24 @@ class Driver {
     Vehicle car_;
 };
 
+bool separator(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '\r';
+}
+
+// Takes a trailing word that is not a number (the point's name) off the line.
+std::string name_of(std::string_view& line) {
+    size_t end = line.size();
+    while (end > 0 && separator(line[end - 1])) --end;
+    size_t begin = end;
+    while (begin > 0 && !separator(line[begin - 1])) --begin;
+    const std::string_view word = line.substr(begin, end - begin);
+    if (word.empty() || (word[0] >= '0' && word[0] <= '9') || word[0] == '-' || word[0] == '+' ||
+        word[0] == '.')
+        return {};
+    line = line.substr(0, begin);
+    return std::string(word);
+}
+
 // Splits a line into numbers separated by blanks, tabs or commas.
 bool numbers_of(std::string_view line, std::vector<double>& out) {
     out.clear();
@@ -145,19 +164,17 @@ bool numbers_of(std::string_view line, std::vector<double>& out) {
         if (ec != std::errc{} || !std::isfinite(value)) return false;
         out.push_back(value);
         i += static_cast<size_t>(end - first);
-        if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ',' &&
-            line[i] != '\r')
-            return false;
+        if (i < line.size() && !separator(line[i])) return false;
     }
     return true;
 }
 
 std::optional<RoutePoint> point_of(const std::vector<double>& n, std::string& message) {
     if (n.size() < 4 || n.size() > 5) {
-        message = "expected LAT LON HEIGHT SPEED [PAUSE]";
+        message = "expected LAT LON HEIGHT SPEED [PAUSE [NAME]]";
         return std::nullopt;
     }
-    RoutePoint p{n[0], n[1], n[2], n[3], n.size() == 5 ? n[4] : 0};
+    RoutePoint p{n[0], n[1], n[2], n[3], n.size() == 5 ? n[4] : 0, {}};
     if (std::abs(p.lat_deg) > 89 || std::abs(p.lon_deg) > 180)
         message = "latitude or longitude out of range";
     else if (std::abs(p.height_m) > 9999)
@@ -183,6 +200,7 @@ std::optional<std::vector<RoutePoint>> parse_route(std::string_view text, RouteE
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
         ++line_no;
         line = line.substr(0, line.find('#'));
+        std::string name = name_of(line);
         if (!numbers_of(line, numbers)) {
             error = {line_no, "not a number"};
             return std::nullopt;
@@ -194,6 +212,7 @@ std::optional<std::vector<RoutePoint>> parse_route(std::string_view text, RouteE
             return std::nullopt;
         }
         route.push_back(*point);
+        route.back().name = std::move(name);
     }
     if (route.size() < 2) {
         error = {line_no, "a route needs at least two points"};

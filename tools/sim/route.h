@@ -2,11 +2,12 @@
 // stops and sharp turns, and sampled once a second. Heading, speed and height follow from the
 // motion. The built-in route is a drive of about an hour through and around Tokyo.
 //
-// Route file: one point per line, "LAT LON HEIGHT SPEED [PAUSE]" separated by blanks or commas:
+// Route file: one point per line, "LAT LON HEIGHT SPEED [PAUSE [NAME]]" separated by blanks or
+// commas:
 // latitude and longitude in signed decimal degrees (north and east positive, WGS-84), height in
 // metres, SPEED in km/h for the leg from this point to the next, PAUSE the seconds stood still
-// on arriving at this point (traffic lights, parking). '#' starts a comment; blank lines are
-// skipped. At least two points.
+// on arriving at this point (traffic lights, parking), NAME a word for the waypoint file. '#'
+// starts a comment; blank lines are skipped. At least two points.
 #pragma once
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct RoutePoint {
     double lat_deg = 0, lon_deg = 0, height_m = 0;
     double speed_kmh = 0;  // toward the next point
     double pause_s = 0;    // standing here on arrival
+    std::string name;      // optional; named points become waypoints
 };
 
 // Where the vehicle is at one second of the journey.

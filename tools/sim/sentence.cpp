@@ -13,12 +13,12 @@ int tens(double degrees) {
     return static_cast<int>(std::lround(degrees / 10));
 }
 
-void append_angle(std::string& out, char hemisphere, double degrees, int degree_digits) {
+std::string angle_text(char hemisphere, double degrees, int degree_digits) {
     const long long tenths = std::llround(std::abs(degrees) * 36000);
     char text[32];
     std::snprintf(text, sizeof text, "%c%0*lld%02lld%03lld", hemisphere, degree_digits,
                   tenths / 36000, tenths / 600 % 60, tenths % 600);
-    out += text;
+    return text;
 }
 
 void append_number(std::string& out, double value, int width, long lo, long hi) {
@@ -43,8 +43,8 @@ void append_fix(std::string& out, const Epoch& e) {
         out.append(8 + 9 + 5 + 3 + 3, ' ');
         return;
     }
-    append_angle(out, e.reported.lat_deg < 0 ? 'S' : 'N', e.reported.lat_deg, 2);
-    append_angle(out, e.reported.lon_deg < 0 ? 'W' : 'E', e.reported.lon_deg, 3);
+    out += latitude_text(e.reported.lat_deg);
+    out += longitude_text(e.reported.lon_deg);
     append_number(out, e.reported.height_m, 5, -9999, 99999);
     append_number(out, e.truth.speed_kmh, 3, 0, 999);
     const long heading = std::lround(e.truth.heading_deg) % 360;
@@ -52,6 +52,14 @@ void append_fix(std::string& out, const Epoch& e) {
 }
 
 }  // namespace
+
+std::string latitude_text(double degrees) {
+    return angle_text(degrees < 0 ? 'S' : 'N', degrees, 2);
+}
+
+std::string longitude_text(double degrees) {
+    return angle_text(degrees < 0 ? 'W' : 'E', degrees, 3);
+}
 
 char satellite_letter(int prn) {
     return prn <= 24 ? static_cast<char>('A' + prn - 1) : static_cast<char>('a' + prn - 25);

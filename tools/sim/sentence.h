@@ -18,6 +18,10 @@ namespace orbiline::sim {
 
 constexpr int kSentenceLength = 108;
 
+// "N" DD MM SSS and "E" DDD MM SSS (tenths of a second), as in the sentence and WAYPOI.DAT.
+std::string latitude_text(double degrees);
+std::string longitude_text(double degrees);
+
 // Letters of a channel field.
 char satellite_letter(int prn);         // 1..24 "A".."X", 25.. "a"..
 char elevation_letter(double degrees);  // tens of degrees: "A" 0 .. "J" 90; below 0 "b" -10 ..
