@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/error_of.h"
 #include "channels/scratch_dir.h"
 #include "console/channel.h"
 #include "console/errors.h"
@@ -13,17 +14,9 @@
 namespace orbiline {
 namespace {
 
+using testing::error_of;
 using testing::ScratchDir;
 using namespace std::string_literals;
-
-int error_of(const std::function<void()>& op) {
-    try {
-        op();
-    } catch (const ChannelError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Every line of the file, read the way the replay reads it: at_end, then read_line.
 std::vector<std::string> lines_of(Channel& ch, int channel) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/error_of.h"
 #include "channels/scratch_dir.h"
 #include "console/channel.h"
 #include "console/errors.h"
@@ -11,6 +12,7 @@
 namespace orbiline {
 namespace {
 
+using testing::error_of;
 using testing::ScratchDir;
 using Kind = Channel::FieldKind;
 using Item = Channel::FieldItem;
@@ -132,12 +134,7 @@ TEST(ShortRecord, RaisesPastTheEndAndKeepsWhatWasRead) {
     ch.read_fields(4, kRecord, items);
     ASSERT_FALSE(ch.at_end(4));
     items.fill(Item{"stale", 9});
-    try {
-        ch.read_fields(4, kRecord, items);
-        FAIL() << "a short record must raise";
-    } catch (const ChannelError& e) {
-        EXPECT_EQ(e.number(), 62);
-    }
+    EXPECT_EQ(error_of([&] { ch.read_fields(4, kRecord, items); }), 62);
     EXPECT_EQ(items[0].text, "B002");
     EXPECT_EQ(items[1].text, "N35");
     EXPECT_EQ(items[2].text, "E139");
@@ -151,12 +148,7 @@ TEST(ShortRecord, AnOpenQuoteRunsToTheEnd) {
     Channel ch;
     ch.open_input(4, dir.write("WAYPOI.DAT", "\"never closed, at all\r\n"));
     std::array<Item, 8> items;
-    try {
-        ch.read_fields(4, kRecord, items);
-        FAIL() << "a short record must raise";
-    } catch (const ChannelError& e) {
-        EXPECT_EQ(e.number(), 62);
-    }
+    EXPECT_EQ(error_of([&] { ch.read_fields(4, kRecord, items); }), 62);
     EXPECT_EQ(items[0].text, "never closed, at all\r\n");
 }
 

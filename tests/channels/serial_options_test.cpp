@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/errors.h"
+#include "channels/error_of.h"
 #include "console/serial_marks.h"
 
 namespace orbiline {
@@ -46,12 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
 class RejectedOptions : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RejectedOptions, AreBadFileName) {
-    try {
-        parse_serial_options(GetParam());
-        FAIL() << "accepted " << GetParam();
-    } catch (const ChannelError& e) {
-        EXPECT_EQ(e.number(), 64) << GetParam();
-    }
+    EXPECT_EQ(testing::error_of([&] { parse_serial_options(GetParam()); }), 64) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RejectedOptions,

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "channels/error_of.h"
 #include "channels/scratch_dir.h"
 #include "console/channel.h"
 #include "console/errors.h"
@@ -23,18 +24,10 @@ namespace {
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
+using testing::error_of;
 using testing::ScratchDir;
 
 constexpr const char* kOptions = ":9600,N,8,1,ASC,CD0,CS0,DS0,RB2048,RS,OP10000";
-
-int error_of(const std::function<void()>& op) {
-    try {
-        op();
-    } catch (const ChannelError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A pseudo-terminal: the test plays the receiver on the master side, the channel opens the slave.
 class Pty {
