@@ -10,10 +10,11 @@ namespace orbiline::sim {
 
 namespace {
 
-constexpr double kAccel = 1.2;  // m/s^2 pulling away
-constexpr double kBrake = 1.8;  // m/s^2 slowing down
-constexpr double kCreep = 0.3;  // m/s: the last metres before a stop
-constexpr double kStep = 0.1;   // s: integration step
+constexpr double kAccel = 1.2;      // m/s^2 pulling away
+constexpr double kBrake = 1.8;      // m/s^2 slowing down, at the most
+constexpr double kPlanBrake = 1.5;  // m/s^2 the braking that stops are planned with
+constexpr double kCreep = 0.3;      // m/s: the last metres before a stop
+constexpr double kStep = 0.1;       // s: integration step
 constexpr int kStepsPerSecond = 10;
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
@@ -53,7 +54,7 @@ std::vector<double> node_speeds(const std::vector<RoutePoint>& route,
                          turn_limit(turn_between(legs[j - 1].bearing, legs[j].bearing))});
     }
     for (size_t j = n - 1; j-- > 0;)
-        v[j] = std::min(v[j], std::sqrt(v[j + 1] * v[j + 1] + 2 * kBrake * legs[j].length));
+        v[j] = std::min(v[j], std::sqrt(v[j + 1] * v[j + 1] + 2 * kPlanBrake * legs[j].length));
     for (size_t j = 0; j + 1 < n; ++j)
         v[j + 1] = std::min(v[j + 1], std::sqrt(v[j] * v[j] + 2 * kAccel * legs[j].length));
     return v;
@@ -99,9 +100,9 @@ class Driver {
         const double exit = node_v_[car_.leg + 1];
         const double left = std::max(0.0, leg.length - car_.along);
         const double allowed =
-            std::max(kCreep, std::min(leg.cruise, std::sqrt(exit * exit + 2 * kBrake * left)));
-        car_.speed =
-            car_.speed < allowed ? std::min(car_.speed + kAccel * kStep, allowed) : allowed;
+            std::max(kCreep, std::min(leg.cruise, std::sqrt(exit * exit + 2 * kPlanBrake * left)));
+        car_.speed = car_.speed < allowed ? std::min(car_.speed + kAccel * kStep, allowed)
+                                          : std::max(allowed, car_.speed - kBrake * kStep);
         car_.along += car_.speed * kStep;
         if (leg.length > 0) car_.heading = leg.bearing;
         if (car_.along >= leg.length) arrive(car_.along - leg.length);
@@ -215,7 +216,7 @@ std::optional<std::vector<RoutePoint>> parse_route(std::string_view text, RouteE
         route.back().name = std::move(name);
     }
     if (route.size() < 2) {
-        error = {line_no, "a route needs at least two points"};
+        error = {0, "a route needs at least two points"};
         return std::nullopt;
     }
     for (size_t i = 0; i + 1 < route.size(); ++i)
