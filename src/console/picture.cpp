@@ -8,7 +8,9 @@
 //                             field is printed in full after "%"
 // Any other character, and a "." not followed by "#", is a literal. Nothing here allocates: the
 // digits of a number are formed in a buffer on the stack and drawn straight into the cells.
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "console/numbers.h"
@@ -67,9 +69,15 @@ Field field_at(std::string_view format, std::size_t at) {
 // The digits of |value| rounded to `after` decimals, halves away from zero, as the digit text
 // of the scaled integer; false when the value has no finite digits.
 bool scaled_digits(double value, int after, char* out, std::size_t size) {
-    const double scaled = std::round(std::fabs(value) * std::pow(10.0, after));
+    double scale = 1;
+    for (int i = 0; i < after; ++i) scale *= 10;
+    const double scaled = std::round(std::fabs(value) * scale);
     if (!std::isfinite(scaled)) return false;
-    std::snprintf(out, size, "%.0f", scaled);
+    if (scaled < 1e18) {
+        *std::to_chars(out, out + size - 1, static_cast<std::uint64_t>(scaled)).ptr = '\0';
+    } else {
+        std::snprintf(out, size, "%.0f", scaled);
+    }
     return true;
 }
 

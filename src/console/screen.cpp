@@ -48,6 +48,10 @@ char character_of(const std::uint8_t* cell) {
     return '?';
 }
 
+void apply_mask(std::uint8_t& byte, std::uint8_t mask, bool lit) {
+    byte = lit ? (byte | mask) : (byte & ~mask);
+}
+
 }  // namespace
 
 Screen::Screen() {}
@@ -102,10 +106,9 @@ void Screen::plot_absolute(int x, int y, bool lit) {
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
     std::uint8_t& byte = plane_[y * kBytesPerRow + (x >> 3)];
     const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (x & 7));
-    const std::uint8_t next = lit ? (byte | mask) : (byte & ~mask);
-    if (next == byte) return;
-    byte = next;
-    ++generation_;
+    const std::uint8_t before = byte;
+    apply_mask(byte, mask, lit);
+    if (byte != before) ++generation_;
 }
 
 void Screen::plot(int x, int y, int colour) {
@@ -121,19 +124,18 @@ void Screen::fill_absolute(int x1, int y1, int x2, int y2, bool lit, int cx1, in
     x2 = std::min(x2, cx2);
     y2 = std::min(y2, cy2);
     if (x1 > x2 || y1 > y2) return;
+    const int first = x1 >> 3, last = x2 >> 3;
+    const std::uint8_t head = 0xFF >> (x1 & 7);
+    const std::uint8_t tail = static_cast<std::uint8_t>(0xFF << (7 - (x2 & 7)));
     for (int y = y1; y <= y2; ++y) {
         std::uint8_t* line = &plane_[y * kBytesPerRow];
-        for (int x = x1; x <= x2;) {
-            const bool whole_byte = (x & 7) == 0 && x + 7 <= x2;
-            if (whole_byte) {
-                line[x >> 3] = lit ? 0xFF : 0x00;
-                x += 8;
-            } else {
-                const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (x & 7));
-                line[x >> 3] = lit ? (line[x >> 3] | mask) : (line[x >> 3] & ~mask);
-                ++x;
-            }
+        if (first == last) {
+            apply_mask(line[first], head & tail, lit);
+            continue;
         }
+        apply_mask(line[first], head, lit);
+        std::memset(line + first + 1, lit ? 0xFF : 0x00, last - first - 1);
+        apply_mask(line[last], tail, lit);
     }
     ++generation_;
 }

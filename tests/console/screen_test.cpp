@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <queue>
 #include <string>
 #include <utility>
@@ -133,6 +134,10 @@ struct CircleCase {
     int half_width;
     int half_height;
 };
+
+void PrintTo(const CircleCase& c, std::ostream* os) {
+    *os << "radius " << c.radius << " aspect " << c.aspect;
+}
 
 class ScreenCircle : public ::testing::TestWithParam<CircleCase> {};
 
