@@ -1,0 +1,209 @@
+// The simulator on a pseudo-terminal, as the program sees it: paced sentences, the receiver
+// command, a burst, unplugging; and its command line.
+#include "sim/port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control/sentence.h"
+#include "sim/options.h"
+#include "sim/receiver.h"
+#include "sim/route.h"
+#include "sim/run.h"
+
+namespace orbiline::sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Received {
+    std::string line;
+    Clock::time_point at;
+};
+
+// Reads CR LF lines from the slave until the end-of-file character or a time limit; sends the
+// command once the given number of lines has arrived.
+std::vector<Received> read_lines(int fd, size_t command_after, const std::string& command) {
+    std::vector<Received> lines;
+    std::string partial;
+    const auto give_up = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < give_up) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == '\x1a') return lines;
+            if (buffer[i] == '\n') continue;
+            if (buffer[i] != '\r') {
+                partial += buffer[i];
+                continue;
+            }
+            lines.push_back({partial, Clock::now()});
+            partial.clear();
+            if (lines.size() == command_after && write(fd, command.data(), command.size()) < 0)
+                ADD_FAILURE() << "command not written";
+        }
+    }
+    return lines;
+}
+
+struct PtyRun {
+    RunPlan plan;
+    std::vector<Received> lines;
+
+    void go(double speed, size_t count, const std::string& command = "", size_t after = 0) {
+        Receiver receiver({825550200, 1, 5}, drive(default_route(), 5));
+        PtyPort port("");
+        ASSERT_TRUE(port.ok());
+        const int fd = open(port.slave_path().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        plan.count = count;
+        plan.speed = speed;
+        plan.end_mark = true;
+        int result = -1;
+        std::thread sim([&] { result = run(receiver, {}, port, plan); });
+        lines = read_lines(fd, after, command);
+        sim.join();
+        close(fd);
+        EXPECT_EQ(result, 0);
+    }
+};
+
+TEST(Pty, PacedSentencesAndTheDatumCommand) {
+    PtyRun r;
+    r.go(100, 40, "@SKA\r", 10);
+    ASSERT_EQ(r.lines.size(), 40u);
+    SentenceFields f;
+    for (size_t i = 0; i < r.lines.size(); ++i) {
+        ASSERT_TRUE(is_receiver_sentence(r.lines[i].line)) << r.lines[i].line;
+        cut_fields(r.lines[i].line, f);
+        // "B" until the command reaches the receiver, "A" a little after.
+        if (i < 10) {
+            EXPECT_EQ(f[10], "B") << i;
+        }
+        if (i >= 15) {
+            EXPECT_EQ(f[10], "A") << i;
+        }
+    }
+    // 40 sentences at 100 a second take about 0.4 s.
+    const auto span = r.lines.back().at - r.lines.front().at;
+    EXPECT_GT(span, std::chrono::milliseconds(300));
+}
+
+TEST(Pty, BurstComesAtOnceThenThePaceResumes) {
+    PtyRun r;
+    r.plan.burst = 10;
+    r.plan.burst_at = 5;
+    r.go(10, 22);
+    ASSERT_EQ(r.lines.size(), 22u);
+    // Ten sentences at the pace would take 0.9 s; the burst takes a moment.
+    EXPECT_LT(r.lines[14].at - r.lines[5].at, std::chrono::milliseconds(300));
+    EXPECT_GT(r.lines[21].at - r.lines[16].at, std::chrono::milliseconds(400));
+}
+
+TEST(Pty, UnplugMakesANewSlaveAndMovesTheLink) {
+    const std::string link =
+        (std::filesystem::temp_directory_path() / ("orbiline-sim-link-" + std::to_string(getpid())))
+            .string();
+    Receiver receiver({825550200, 1, 0}, drive(default_route(), 0));
+    int replugs = 0;
+    {
+        PtyPort port(link);
+        ASSERT_TRUE(port.ok());
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), port.slave_path());
+        RunPlan plan;
+        plan.count = 15;
+        plan.speed = 50;
+        plan.unplug_seconds = 0.2;
+        plan.unplug_at = 3;
+        EXPECT_EQ(run(receiver, {}, port, plan, [&] { ++replugs; }), 0);
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), port.slave_path());
+    }
+    EXPECT_EQ(replugs, 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+// In a file the unplugged seconds are simply missing.
+TEST(Unplug, FileMissesThoseSeconds) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("orbiline-sim-" + std::to_string(getpid())))
+            .string();
+    Receiver receiver({825550200, 1, 0}, drive(default_route(), 0));
+    RunPlan plan;
+    plan.count = 30;
+    plan.unplug_seconds = 7;
+    plan.unplug_at = 10;
+    {
+        FilePort port(path);
+        ASSERT_TRUE(port.ok());
+        EXPECT_EQ(run(receiver, {}, port, plan), 0);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<int> seconds;
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+        seconds.push_back(std::atoi(std::string(line + 17, 2).c_str()));
+    std::fclose(f);
+    std::filesystem::remove(path);
+    ASSERT_EQ(seconds.size(), 23u);
+    EXPECT_EQ(seconds[9], 9);
+    EXPECT_EQ(seconds[10], 17);
+}
+
+struct OptionCase {
+    std::vector<std::string_view> args;
+    bool ok;
+};
+
+class CommandLine : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(CommandLine, AcceptsWhatHelpDocuments) {
+    Options o;
+    std::string error;
+    EXPECT_EQ(parse_options(GetParam().args, o, error), GetParam().ok) << error;
+    if (!GetParam().ok) {
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    ::testing::Values(OptionCase{{}, true}, OptionCase{{"--pty", "--link", "/tmp/gps"}, true},
+                      OptionCase{{"--time-mode", "gps", "--start", "1999-12-31T23:59:50"}, true},
+                      OptionCase{{"--count=10", "--seed=7", "--noise", "--short"}, true},
+                      OptionCase{{"--device", "/dev/ttyUSB0", "--speed", "4"}, true},
+                      OptionCase{{"--burst", "30", "--unplug", "5", "--nmea", "--eof"}, true},
+                      OptionCase{{"--time-mode", "jst"}, false},
+                      OptionCase{{"--start", "1996-02-30T00:00:00"}, false},
+                      OptionCase{{"--count"}, false}, OptionCase{{"--count", "-3"}, false},
+                      OptionCase{{"--speed", "0"}, false}, OptionCase{{"--bogus"}, false},
+                      OptionCase{{"--link", "/tmp/x"}, false},
+                      OptionCase{{"--pty", "--out", "x.log"}, false}));
+
+TEST(CommandLine, DefaultsAndHelp) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options({}, o, error));
+    EXPECT_EQ(o.start_utc, 825550200);  // 1996-02-28 23:30:00 UTC
+    EXPECT_EQ(o.mode, TimeMode::Utc);
+    EXPECT_EQ(o.no_fix_seconds, 20);
+    const std::string help = help_text();
+    for (const char* option : {"--route", "--count", "--out", "--device", "--speed", "--pty",
+                               "--link", "--time-mode", "--start", "--noise", "--short", "--burst",
+                               "--unplug", "--nmea", "--seed", "--waypoints", "LAT LON"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace orbiline::sim
