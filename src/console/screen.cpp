@@ -22,13 +22,11 @@ bool style_bit(std::uint16_t style, std::int64_t index) {
     return (style >> (15 - (index & 15))) & 1;
 }
 
-// The steps i in [0, n] for which start + step * i lies in [lo, hi]; step is 1 or -1.
-void steps_within(std::int64_t start, int step, std::int64_t n, int lo, int hi, std::int64_t& first,
+// The steps i in [0, n] for which start + i lies in [lo, hi].
+void steps_within(std::int64_t start, std::int64_t n, int lo, int hi, std::int64_t& first,
                   std::int64_t& last) {
-    const std::int64_t a = step > 0 ? lo - start : start - hi;
-    const std::int64_t b = step > 0 ? hi - start : start - lo;
-    first = std::max<std::int64_t>(a, 0);
-    last = std::min<std::int64_t>(b, n);
+    first = std::max<std::int64_t>(lo - start, 0);
+    last = std::min<std::int64_t>(hi - start, n);
 }
 
 // The minor-axis offset of step i on a line of n steps that moves d along its minor axis:
@@ -140,24 +138,28 @@ void Screen::fill_absolute(int x1, int y1, int x2, int y2, bool lit, int cx1, in
     ++generation_;
 }
 
+// The pixels are walked from the end with the smaller major coordinate, so a line and its
+// reverse light the same pixels (a needle drawn one way is erased by drawing it the other); the
+// style still counts from the first end point given. Only the steps whose major coordinate lies
+// inside the clip are walked.
 void Screen::draw_line(int x1, int y1, int x2, int y2, int colour, std::uint16_t style) {
-    const std::int64_t ax = std::int64_t{x1} + ox_, ay = std::int64_t{y1} + oy_;
     const std::int64_t dx = std::int64_t{x2} - x1, dy = std::int64_t{y2} - y1;
     const bool along_x = std::llabs(dx) >= std::llabs(dy);
     const std::int64_t n = std::max(std::llabs(dx), std::llabs(dy));
-    // Only the steps whose major coordinate lies inside the clip are walked; the style still
-    // counts from the first end point.
+    const bool reversed = along_x ? dx < 0 : dy < 0;
+    const std::int64_t sx = std::int64_t{reversed ? x2 : x1} + ox_;
+    const std::int64_t sy = std::int64_t{reversed ? y2 : y1} + oy_;
+    const std::int64_t minor_move = (reversed ? -1 : 1) * (along_x ? dy : dx);
     std::int64_t first = 0, last = 0;
     if (along_x)
-        steps_within(ax, dx < 0 ? -1 : 1, n, vx1_, vx2_, first, last);
+        steps_within(sx, n, vx1_, vx2_, first, last);
     else
-        steps_within(ay, dy < 0 ? -1 : 1, n, vy1_, vy2_, first, last);
-    for (std::int64_t i = first; i <= last; ++i) {
-        if (!style_bit(style, i)) continue;
-        const std::int64_t major = along_x ? (dx < 0 ? -i : i) : (dy < 0 ? -i : i);
-        const std::int64_t minor = n == 0 ? 0 : minor_offset(i, along_x ? dy : dx, n);
-        const std::int64_t px = ax + (along_x ? major : minor);
-        const std::int64_t py = ay + (along_x ? minor : major);
+        steps_within(sy, n, vy1_, vy2_, first, last);
+    for (std::int64_t k = first; k <= last; ++k) {
+        if (!style_bit(style, reversed ? n - k : k)) continue;
+        const std::int64_t minor = n == 0 ? 0 : minor_offset(k, minor_move, n);
+        const std::int64_t px = sx + (along_x ? k : minor);
+        const std::int64_t py = sy + (along_x ? minor : k);
         if (px < vx1_ || px > vx2_ || py < vy1_ || py > vy2_) continue;
         plot_absolute(static_cast<int>(px), static_cast<int>(py), colour != 0);
     }

@@ -95,6 +95,19 @@ TEST(ScreenLine, IncludesBothEndsAndStaysConnected) {
     }
 }
 
+TEST(ScreenLine, ALineAndItsReverseLightTheSamePixels) {
+    const struct {
+        int x1, y1, x2, y2;
+    } cases[] = {
+        {0, 0, 2, 1}, {10, 10, 13, 12}, {602, 23, 590, 30}, {5, 5, 6, 9}, {100, 5, 20, 45}};
+    for (const auto& c : cases) {
+        Screen s;
+        s.draw_line(c.x1, c.y1, c.x2, c.y2);
+        s.draw_line(c.x2, c.y2, c.x1, c.y1, 0);
+        EXPECT_EQ(lit_extent(s).lit, 0) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+    }
+}
+
 TEST(ScreenLine, FarOutsideCoordinatesAreClippedQuickly) {
     Screen s;
     s.draw_line(INT_MIN, 30, INT_MAX, 30);
