@@ -12,6 +12,8 @@ namespace orbiline {
 // The number a text spells: blanks, tabs and line feeds anywhere are ignored; optional sign,
 // digits with an optional point, optional exponent (E or D); "&H" hex and "&O" (or "&") octal;
 // reading stops at the first character that cannot continue the number; 0 when none.
+// "&H"/"&O" stand at the start (no sign before them) and read an unsigned value. A value beyond
+// the range of a double gives the largest finite double with its sign; never throws.
 double numeric_value(std::string_view text);
 
 // Nearest integer, halves to the even neighbour. Throws ChannelError(6) ("Overflow") when the
@@ -27,10 +29,12 @@ double whole_part(double value);
 
 // The program's plain text of a 32-bit real: a leading blank for values >= 0 (a minus sign
 // otherwise), at most seven significant digits, no trailing zeros, no exponent for the values
-// the program uses. 100 gives " 100", 1075 gives " 1075", 1127.5 gives " 1127.5".
+// the program uses. 100 gives " 100", 1075 gives " 1075", 1127.5 gives " 1127.5". A value
+// below 1 has no 0 before its point (" .5"); one that needs more than seven digits takes an
+// exponent (" 1.234568E+07", " 1.5E-08"). Infinities and NaN give " Inf", "-Inf", " NaN".
 std::string plain_number_text(float value);
 // The same for a 64-bit real with at most 16 significant digits (the 16th rounded half up from
-// the exact decimal expansion).
+// the exact decimal expansion); beyond sixteen digits the exponent letter is D (" 1D+16").
 std::string plain_number_text(double value);
 
 }  // namespace orbiline
