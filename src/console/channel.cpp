@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
 
 #include "console/errors.h"
@@ -21,8 +22,11 @@ std::string upper_case(std::string_view name) {
 
 // Appends the characters of chunk up to the first CR, LF or 0 to line; returns how many it took.
 std::size_t append_plain(std::string_view chunk, std::string& line) {
-    std::size_t n = 0;
-    while (n < chunk.size() && chunk[n] != '\r' && chunk[n] != '\n' && chunk[n] != '\0') ++n;
+    std::size_t n = chunk.size();
+    for (char stop : {'\r', '\n', '\0'}) {
+        if (const void* at = std::memchr(chunk.data(), stop, n))
+            n = static_cast<std::size_t>(static_cast<const char*>(at) - chunk.data());
+    }
     line.append(chunk.data(), n);
     return n;
 }
