@@ -121,6 +121,10 @@ bool DevicePort::replug() {
     return open_device();
 }
 
+void DevicePort::drain() {
+    if (fd_ >= 0 && isatty(fd_)) tcdrain(fd_);
+}
+
 PtyPort::PtyPort(std::string link) : link_(std::move(link)) {
     open_pty();
 }
@@ -187,6 +191,15 @@ std::string PtyPort::read(int timeout_ms) {
         return {};
     }
     return read_fd(master_, timeout_ms);
+}
+
+void PtyPort::drain() {
+    // Closing the master hangs the line up and throws away what the program has not read yet.
+    for (int waited = 0; waited < 5000 && slave_ >= 0; waited += 10) {
+        int pending = 0;
+        if (ioctl(slave_, FIONREAD, &pending) != 0 || pending == 0) break;
+        usleep(10 * 1000);
+    }
 }
 
 void PtyPort::unplug() {

@@ -18,6 +18,8 @@ class Port {
     virtual std::string read(int timeout_ms) = 0;
     // True for a line to the program, written at the receiver's pace.
     virtual bool paced() const = 0;
+    // Waits (a few seconds at the most) until what was written has been taken by the other side.
+    virtual void drain() {}
     // While on, writes go out even when the reader has fallen behind.
     virtual void set_burst(bool) {}
     virtual void unplug() {}
@@ -50,6 +52,7 @@ class DevicePort : public Port {
     bool paced() const override { return true; }
     void unplug() override;
     bool replug() override;
+    void drain() override;
 
   private:
     bool open_device();
@@ -70,6 +73,7 @@ class PtyPort : public Port {
     void unplug() override;
     bool replug() override;
     void set_burst(bool on) override { burst_ = on; }
+    void drain() override;
 
   private:
     bool open_pty();

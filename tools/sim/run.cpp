@@ -31,6 +31,7 @@ class Loop {
             if (port_.paced()) pace(i);
         }
         if (plan_.end_mark && !port_.write("\x1a")) return 1;
+        port_.drain();
         return 0;
     }
 
