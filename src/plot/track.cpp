@@ -153,7 +153,8 @@ void start_track(Program& p) {
     s.ref_lon_seconds = p.fix.lon_total_seconds;
     s.waiting_for_first_fix = 0;
     p.keyboard.beep();
-    p.screen.draw_circle(s.origin_x, s.origin_y, kMarkRadius, kMarkColour);
+    // A view in the plot area keeps it; closing the view marks the reference point instead.
+    if (!view_shown(p)) p.screen.draw_circle(s.origin_x, s.origin_y, kMarkRadius, kMarkColour);
 }
 
 void draw_cursor(Program& p) {

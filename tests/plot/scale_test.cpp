@@ -27,10 +27,11 @@ class NewScale : public PlotTest {
 };
 
 TEST_F(NewScale, AsksAgainUntilTheScaleIsAboveZero) {
-    host.answers = {"0", "abc", "-3", "2.5"};
+    // 1E39 and 1E-50 are no 32-bit scale: infinite, and nothing above 0
+    host.answers = {"0", "abc", "-3", "1E39", "1E-50", "2.5"};
     new_scale(p);
     EXPECT_FLOAT_EQ(p.config.plot_scale, 2.5f);
-    EXPECT_EQ(host.beeps, 3);
+    EXPECT_EQ(host.beeps, 5);
     EXPECT_EQ(prompt_row(), std::string("Plot SCALE (km/GRID) =2.5").append(33, ' '));
     EXPECT_EQ(p.screen.read_text(3, 1, 58), std::string(58, ' '));
 }

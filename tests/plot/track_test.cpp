@@ -62,6 +62,16 @@ TEST_F(TrackStart, FirstNorthernFixStartsAtTheStartPosition) {
     EXPECT_EQ(host.beeps, 1);
 }
 
+TEST_F(TrackStart, StartsUnderAViewWithoutDrawingOverIt) {
+    p.satellites.sky_plot_shown = 1;
+    const PixelSet before = lit_in_area();
+    receive("N3540123");
+    EXPECT_EQ(p.plot.waiting_for_first_fix, 0);
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_EQ(track(), Pixel(259, 112));
+    EXPECT_EQ(lit_in_area(), before);
+}
+
 TEST_F(TrackStart, AfterTheStartEveryHemisphereIsPlotted) {
     receive("N3540123");
     p.fix.lon_total_seconds += 10;  // 10 seconds east at 1.293 pixels per second
