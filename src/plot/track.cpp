@@ -18,9 +18,9 @@ constexpr float kLongPrompt = 60;  // seconds; a longer scale prompt ends with t
 constexpr int kScaleKey = 3;
 constexpr std::string_view kScalePrompt = "Plot SCALE (km/GRID) =";
 
-// The block saved by a scroll, beside the strip that opens: the plot area less one square.
-constexpr int kBlockWidthLess1 = kAreaRight - kAreaLeft - 51;
-constexpr int kBlockHeightLess1 = kAreaBottom - kAreaTop - 35;
+std::int16_t to16(int value) {
+    return static_cast<std::int16_t>(value);
+}
 
 // Takes the marker away by putting back the pixels it covered, including the previous point.
 void take_cursor_away(Program& p) {
@@ -32,28 +32,29 @@ void take_cursor_away(Program& p) {
     s.cursor_shown = 0;
 }
 
-// The scroll that brings the latest point back inside the edge limits; source 0 means none.
+// The scroll that brings the latest point back inside the edge limits: one square the other
+// way in each direction it passed; source 0 means no move that way.
 ScrollRequest edge_request(const PlotState& s) {
+    const std::int16_t one_across = to16(kAreaLeft + s.grid_pitch_x);
+    const std::int16_t one_down = to16(kAreaTop + s.grid_pitch_y);
     ScrollRequest r;
     if (s.track_x > s.edge_right) {
-        r = {static_cast<std::int16_t>(kAreaLeft + s.grid_pitch_x),
-             0,
-             kAreaLeft,
-             0,
-             static_cast<std::int16_t>(-s.grid_pitch_x),
-             0};
+        r.source_x = one_across;
+        r.dest_x = kAreaLeft;
+        r.shift_x = to16(-s.grid_pitch_x);
     } else if (s.track_x < s.edge_left) {
-        r = {kAreaLeft,      0, static_cast<std::int16_t>(kAreaLeft + s.grid_pitch_x), 0,
-             s.grid_pitch_x, 0};
+        r.source_x = kAreaLeft;
+        r.dest_x = one_across;
+        r.shift_x = s.grid_pitch_x;
     }
     if (s.track_y < s.edge_top) {
         r.source_y = kAreaTop;
-        r.dest_y = static_cast<std::int16_t>(kAreaTop + s.grid_pitch_y);
+        r.dest_y = one_down;
         r.shift_y = s.grid_pitch_y;
     } else if (s.track_y > s.edge_bottom) {
-        r.source_y = static_cast<std::int16_t>(kAreaTop + s.grid_pitch_y);
+        r.source_y = one_down;
         r.dest_y = kAreaTop;
-        r.shift_y = static_cast<std::int16_t>(-s.grid_pitch_y);
+        r.shift_y = to16(-s.grid_pitch_y);
     }
     return r;
 }
@@ -163,9 +164,8 @@ void draw_cursor(Program& p) {
     if (x < kFrameLeft + kMarkerHalf || x > kFrameRight - kMarkerHalf ||
         y < kFrameTop + kMarkerHalf || y > kFrameBottom - kMarkerHalf)
         return;
-    s.cursor_box = {
-        static_cast<std::int16_t>(x - kMarkerHalf), static_cast<std::int16_t>(y - kMarkerHalf),
-        static_cast<std::int16_t>(x + kMarkerHalf), static_cast<std::int16_t>(y + kMarkerHalf)};
+    s.cursor_box = {to16(x - kMarkerHalf), to16(y - kMarkerHalf), to16(x + kMarkerHalf),
+                    to16(y + kMarkerHalf)};
     save_under_cursor(p);
     const auto& box = s.cursor_box;
     p.screen.clear_rect(box[0], box[1], box[2], box[3]);
@@ -185,13 +185,15 @@ void scroll_plot(Program& p, ScrollRequest r) {
         r.shift_y = 0;
         extra_height = s.grid_pitch_y;
     }
-    const PixelBlock block =
-        p.screen.save_block(r.source_x, r.source_y, r.source_x + kBlockWidthLess1 + extra_width,
-                            r.source_y + kBlockHeightLess1 + extra_height);
+    // the plot area less one square, plus that square in the direction that does not move
+    const int width = kAreaRight - kAreaLeft + 1 - s.grid_pitch_x + extra_width;
+    const int height = kAreaBottom - kAreaTop + 1 - s.grid_pitch_y + extra_height;
+    const PixelBlock block = p.screen.save_block(r.source_x, r.source_y, r.source_x + width - 1,
+                                                 r.source_y + height - 1);
     p.screen.clear_rect(kAreaLeft, kAreaTop, kAreaRight, kAreaBottom);
     p.screen.put_block(r.dest_x, r.dest_y, block);
-    s.track_x = static_cast<std::int16_t>(s.track_x + r.shift_x);
-    s.track_y = static_cast<std::int16_t>(s.track_y + r.shift_y);
+    s.track_x = to16(s.track_x + r.shift_x);
+    s.track_y = to16(s.track_y + r.shift_y);
     reference_here(p);
     // The moved picture carries dotted lines out of step with the grid: erase them solidly first.
     draw_plot_grid_with(p, 0, kSolid);
