@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -243,14 +244,31 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"name_too_long", true, std::string(5000, 'n'), 64}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// The error number of op as an ordinary user sees it: run in a child without root's rights
+// when the tests run as root.
+int error_as_user(const std::function<void()>& op) {
+    if (::geteuid() != 0) return error_of(op);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
+        ::_exit(error_of(op));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(OpenErrors, ProtectedFilesAre70) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may open any file";
     ScratchDir dir;
+    ::chmod(dir.path().c_str(), 0755);
     const std::string path = dir.write("locked", "x");
     ::chmod(path.c_str(), 0);
     Channel ch;
-    EXPECT_EQ(error_of([&] { ch.open_input(1, path); }), 70);
-    EXPECT_EQ(error_of([&] { ch.open_output(2, path); }), 70);
+    EXPECT_EQ(error_as_user([&] { ch.open_input(1, path); }), 70);
+    EXPECT_EQ(error_as_user([&] { ch.open_output(2, path); }), 70);
+    EXPECT_EQ(error_as_user([&] { ch.open_output(2, dir.file("new")); }), 70)
+        << "a directory the user may not write";
 }
 
 TEST(ChannelNumbers, ClosedOrUnknownChannelsAre52) {
