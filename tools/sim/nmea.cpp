@@ -35,6 +35,11 @@ std::string hhmmss(const CivilTime& t) {
     return format("%02d%02d%02d.00", t.hour, t.minute, t.second);
 }
 
+// The date with its century, which RMC lacks.
+std::string zda(const CivilTime& t) {
+    return format("GPZDA,%s,%02d,%02d,%04d,00,00", hhmmss(t).c_str(), t.day, t.month, t.year);
+}
+
 std::string gga(const Epoch& e, const CivilTime& t) {
     if (!e.fix) return format("GPGGA,%s,,,,,0,%02d,,,M,,M,,", hhmmss(t).c_str(), e.used);
     return format("GPGGA,%s,%s,%s,1,%02d,%.1f,%.1f,M,0.0,M,,", hhmmss(t).c_str(),
@@ -111,7 +116,8 @@ std::string nmea_line(std::string_view body) {
 
 std::string nmea_epoch(const Epoch& e) {
     const CivilTime t = civil_from_seconds(e.utc);
-    return nmea_line(gga(e, t)) + nmea_line(rmc(e, t)) + nmea_line(gsa(e)) + gsv(e);
+    return nmea_line(zda(t)) + nmea_line(gga(e, t)) + nmea_line(rmc(e, t)) + nmea_line(gsa(e)) +
+           gsv(e);
 }
 
 }  // namespace orbiline::sim

@@ -179,7 +179,8 @@ Faults, for tests:
 Other:
   --waypoints FILE    write a WAYPOI.DAT for the route to FILE (its named points, or five
                       spread along it; Tokyo datum) and stop
-  --nmea              NMEA 0183 instead (GGA, RMC, GSA, GSV; WGS-84, UTC) of the same journey
+  --nmea              NMEA 0183 instead (ZDA, GGA, RMC, GSA, GSV; WGS-84, UTC) of the same
+                      journey, e.g. for gpsd's gpsdecode
   --help              this text
 
 The receiver command: "@SK", a letter and CR sent to the device or pty set the datum: "A"
