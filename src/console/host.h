@@ -45,6 +45,8 @@ class Host {
     // False for headless and test hosts: keys come only from the key script, so a prompt that
     // waits with the script used up would wait for ever.
     virtual bool interactive() const = 0;
+    // For a host that is not interactive: whether it still holds key presses for later.
+    virtual bool keys_pending() const { return false; }
 };
 
 }  // namespace orbiline

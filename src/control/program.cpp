@@ -24,8 +24,11 @@ void Program::pump() {
                            [this](const Key& k) { keyboard.push(k); });
 }
 
+// An at: step can only come due while sentences are read, never while the program waits for a
+// key, so a script stopped at one is used up as far as a prompt is concerned.
 bool Program::input_exhausted() const {
-    return !host.interactive() && script.exhausted();
+    return !host.interactive() && !host.keys_pending() &&
+           (script.exhausted() || script.stalled(sentences_handled));
 }
 
 void Program::wait_for_key(std::string_view prompt) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -94,7 +95,7 @@ TEST_P(ModeQuestion, ReadsTheWholeNumberOfTheAnswer) {
     host.type(c.answers);
     host.type("DRIVE.LOG\r259,112\r0\r10\r");
     run();
-    EXPECT_EQ(host.beeps, c.beeps);
+    EXPECT_EQ(host.beeps, c.beeps + 1);  // and the track start's beep
     EXPECT_EQ(p.config.operating_mode, c.mode);
 }
 
@@ -196,7 +197,9 @@ class LiveStartUp : public StartUp {
     void SetUp() override {
         StartUp::SetUp();
         char name[256];
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        termios raw{};
+        ::cfmakeraw(&raw);  // as a receiver's line is: no signals, no line editing
+        ASSERT_EQ(::openpty(&master, &slave, name, &raw, nullptr), 0);
         p.channel.set_port_device("COM1", name);
         p.channel.set_port_device("COM2", name);
     }

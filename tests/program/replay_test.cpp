@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -134,7 +135,9 @@ TEST_F(Binary, HeadlessRunWithoutDisplayNeedsNoDisplay) {
 TEST_F(Binary, KilledLiveRunKeepsEveryLoggedLine) {
     int master = -1, slave = -1;
     char name[256];
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw{};
+    ::cfmakeraw(&raw);  // as a receiver's line is: no signals, no line editing
+    ASSERT_EQ(::openpty(&master, &slave, name, &raw, nullptr), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         ::chdir(dir.c_str());

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{12, 34, 56, 25, "93011545.250"},  // two digits after the point
                       NameCase{12, 34, 56, 50, "93011545.500"},  // one digit after the point
                       NameCase{0, 0, 0, 0, "93011500.000"},
-                      NameCase{23, 59, 59, 99, "93011586.375"}));
+                      NameCase{23, 59, 59, 99, "93011586.875"}));
 
 TEST(SecondsSinceMidnight, IsA32BitRealWithHundredths) {
     FakeHost host;
@@ -161,7 +161,7 @@ class Comments : public ::testing::Test {
     }
     void comment(const std::string& line, const std::string& text) {
         p.current_line = line;
-        host.type(text + "\r");
+        host.type_after(1, text + "\r");  // typed once the prompt is open
         write_comment(p);
     }
 

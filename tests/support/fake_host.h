@@ -19,6 +19,7 @@ class FakeHost : public Host {
     std::int64_t monotonic_ms() override { return now_ms; }
     bool interactive() const override { return false; }
     void present(const Screen&) override { ++presents; }
+    bool keys_pending() const override { return !keys.empty(); }
 
     // Queue keys as a user would press them; a carriage return or '\n' is Enter.
     void type(std::string_view text) { type_after(0, text); }
