@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "control/program.h"
 #include "support/fake_host.h"
@@ -172,6 +173,22 @@ TEST_F(StartUp, ReplayWithoutSentencesEndsAtEndOfInput) {
     EXPECT_EQ(p.screen.read_text(2, 62, 9), "[ E O F ]");
 }
 
+TEST_F(StartUp, PacedReplayFollowsTheReceiverClock) {
+    std::ofstream replay("PACED.LOG", std::ios::binary);
+    testing::SentenceSpec spec;
+    for (const char* time : {"000010", "000011", "000013", "000013", "000019"}) {
+        spec.date_time = std::string("9601153") + time;
+        replay << testing::make_sentence(spec) << "\r\n";
+    }
+    replay.close();
+    p.pace = 2;  // twice the receiver's speed: 9 receiver seconds take 4.5 s
+    host.type("0\rPACED.LOG\r259,112\r0\r10\r");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(p.sentences_handled, 5);
+    EXPECT_GE(host.now_ms, 4500);
+    EXPECT_LT(host.now_ms, 4600);
+}
+
 TEST_F(StartUp, HeadlessRunWithoutAnAnswerEndsWithStatus2) {
     host.type("0\r");
     EXPECT_EQ(run(), 2);
@@ -206,7 +223,7 @@ class LiveStartUp : public StartUp {
     void TearDown() override {
         StartUp::TearDown();
         ::close(slave);
-        ::close(master);
+        if (master >= 0) ::close(master);
     }
     void receiver_sends(const std::string& text) {
         ASSERT_EQ(::write(master, text.data(), text.size()), ssize_t(text.size()));
@@ -264,6 +281,34 @@ TEST_F(LiveStartUp, MenuEntryTenEndsAtOnce) {
     host.press(Key::function(10));
     EXPECT_EQ(run(), 0);
     EXPECT_FALSE(p.channel.is_open(1));
+}
+
+TEST_F(LiveStartUp, F10DuringReceptionEndsWithTheLogComplete) {
+    const std::string fix = testing::make_sentence();
+    receiver_sends(fix + "\r\n" + fix + "\r\n" + fix + "\r\n");
+    p.script = KeyScript::parse("at:2 F10");
+    host.type("1\r");
+    host.press(Key::function(3));
+    host.type("\r");
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(p.channel.is_open(1));
+    EXPECT_EQ(read_file(dir / p.config.log_file_name), fix + "\r\n" + fix + "\r\n");
+}
+
+TEST_F(LiveStartUp, QEndsARunOfDeviceErrors) {
+    host.type("1\r");
+    host.press(Key::function(3));
+    host.type("\rq");
+    std::thread unplug([this] {  // once the program is reading, the line goes dead
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::close(master);
+    });
+    EXPECT_EQ(run(), 0) << message;
+    unplug.join();
+    master = -1;
+    EXPECT_FALSE(p.channel.is_open(1));
+    EXPECT_FALSE(p.channel.is_open(2));
+    EXPECT_TRUE(fs::exists(dir / p.config.log_file_name));
 }
 
 }  // namespace
