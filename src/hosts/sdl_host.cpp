@@ -141,7 +141,6 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
     std::unique_ptr<SdlHost> host(new SdlHost);
     host->build_lookup(rgb);
     if (!host->open_window(options, why)) return nullptr;
-    host->open_audio();
     return host;
 }
 
@@ -180,8 +179,10 @@ bool SdlHost::open_window(const WindowOptions& options, std::string* why) {
     return true;
 }
 
-// No sound card, or none that opens, leaves the program silent.
+// No sound card, or none that opens, leaves the program silent. Opened when first needed: a run
+// without beeps does not pay for the sound system.
 void SdlHost::open_audio() {
+    audio_tried_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     audio_started_ = true;
     SDL_AudioSpec want{};
@@ -433,6 +434,7 @@ void SdlHost::save_screenshot(const Screen& screen) {
 }
 
 void SdlHost::beep() {
+    if (!audio_tried_) open_audio();
     if (!audio_device_) return;
     const auto bytes = static_cast<Uint32>(tone_.size() * sizeof tone_[0]);
     if (SDL_GetQueuedAudioSize(audio_device_) > bytes) return;  // beeps do not pile up

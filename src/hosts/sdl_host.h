@@ -1,11 +1,11 @@
 // The window host: the canvas in a resizable SDL2 window at 4:3, keys from the keyboard, a beep
-// through the sound card. present() is cheap when nothing is due (one coarse clock read): the
-// window is redrawn only when the canvas changed or the window needs it, at most once per frame
-// spacing (a display refresh, or longer where drawing is slow, so that drawing never takes more
-// than a small share of the time), and events are pumped at most every few milliseconds. Only
-// the canvas rows that changed are sent to the texture. Canvas row r fills window rows
-// ceil(2.4 r) .. ceil(2.4 (r+1)) - 1 of the 640x480 picture, which the renderer letterboxes
-// into the window with nearest scaling. F12 and PrintScreen save the canvas as
+// through the sound card (opened at the first beep). present() is cheap when nothing is due (one
+// coarse clock read): the window is redrawn only when the canvas changed or the window needs it, at
+// most once per frame spacing (a display refresh, or longer where drawing is slow, so that drawing
+// never takes more than a small share of the time), and events are pumped at most every few
+// milliseconds. Only the canvas rows that changed are sent to the texture. Canvas row r fills
+// window rows ceil(2.4 r) .. ceil(2.4 (r+1)) - 1 of the 640x480 picture, which the renderer
+// letterboxes into the window with nearest scaling. F12 and PrintScreen save the canvas as
 // orbiline-YYYYMMDD-HHMMSS.png in the current directory; they never reach the program.
 #pragma once
 #include <array>
@@ -43,7 +43,7 @@ constexpr int first_window_row(int r) {
 
 constexpr std::int64_t kRefreshNs = 16'000'000;  // one display refresh
 constexpr std::int64_t kSlowestFrameNs = 250'000'000;
-constexpr std::int64_t kFrameShare = 20;  // drawing takes at most 1/kFrameShare
+constexpr std::int64_t kFrameShare = 40;  // drawing takes at most 1/kFrameShare
 // The time between two frames when drawing one takes frame_cost_ns.
 constexpr std::int64_t frame_spacing_ns(std::int64_t frame_cost_ns) {
     const std::int64_t spacing = frame_cost_ns * kFrameShare;
@@ -82,6 +82,7 @@ class SdlHost : public Host {
     std::int64_t frames_drawn() const { return frames_drawn_; }
     // The time from one frame to the next at the moment, from what drawing has cost so far.
     std::int64_t frame_spacing() const { return frame_spacing_ns(frame_cost_ns_); }
+    // True once a beep found a sound device; the device is opened by the first beep.
     bool has_sound() const { return audio_device_ != 0; }
     // The file the last screenshot went to ("" before the first).
     const std::string& last_screenshot() const { return last_screenshot_; }
@@ -113,6 +114,7 @@ class SdlHost : public Host {
     std::uint32_t audio_device_ = 0;
     bool video_started_ = false;
     bool audio_started_ = false;
+    bool audio_tried_ = false;
 
     // byte -> its 8 pixels, leftmost first
     std::array<std::array<std::uint32_t, 8>, 256> lookup_{};

@@ -1,7 +1,5 @@
 // The window host's other duties: opening (colours, no display), waiting for events, screenshots
 // and the beep with or without a sound device.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +7,7 @@
 #include <iterator>
 #include <optional>
 
-#include "console/png.h"
+#include "support/grey_png.h"
 #include "window_fixture.h"
 
 namespace orbiline::testing {
@@ -137,25 +135,6 @@ TEST_F(WindowTest, WaitReturnsAtOnceWhenAKeyIsWaiting) {
     EXPECT_LT(elapsed_ms(start), 500);
 }
 
-struct PngSize {
-    bool ok = false;
-    std::uint32_t width = 0, height = 0;
-};
-
-PngSize read_png_size(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    PngSize size;
-    if (bytes.size() < 24 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8))
-        return size;
-    auto be32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    return {true, be32(16), be32(20)};
-}
-
 std::vector<std::filesystem::path> screenshots_in(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -181,10 +160,15 @@ TEST_F(WindowTest, ScreenshotKeysSaveTheCanvasWithoutOverwriting) {
     const auto shots = screenshots_in(scratch.path());
     ASSERT_EQ(shots.size(), 2u);
     for (const auto& shot : shots) {
-        const PngSize size = read_png_size(shot);
-        EXPECT_TRUE(size.ok) << shot;
-        EXPECT_EQ(size.width, 640u);
-        EXPECT_EQ(size.height, 200u);
+        const auto rows = read_grey_png(shot.string());
+        ASSERT_EQ(rows.size(), 200u) << shot;
+        ASSERT_EQ(rows[0].size(), 640u);
+        int differences = 0;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                differences += rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] !=
+                               (s.pixel(x, y) ? 255 : 0);
+        EXPECT_EQ(differences, 0) << shot;
     }
     const std::filesystem::path last = host_->last_screenshot();
     EXPECT_TRUE(last == shots[0].filename() || last == shots[1].filename()) << last;
@@ -196,6 +180,9 @@ struct AudioCase {
     const char* driver;
     bool sound;
 };
+void PrintTo(const AudioCase& c, std::ostream* os) {
+    *os << c.driver;
+}
 
 class AudioTest : public WindowTest, public ::testing::WithParamInterface<AudioCase> {
   protected:
@@ -214,8 +201,9 @@ class AudioTest : public WindowTest, public ::testing::WithParamInterface<AudioC
 };
 
 TEST_P(AudioTest, BeepNeverFails) {
-    EXPECT_EQ(host_->has_sound(), GetParam().sound);
+    EXPECT_FALSE(host_->has_sound());  // nothing opened before the first beep
     for (int i = 0; i < 5; ++i) host_->beep();
+    EXPECT_EQ(host_->has_sound(), GetParam().sound);
     Screen s;
     present_now(*host_, s);
     EXPECT_EQ(host_->frames_drawn(), 1);
@@ -239,8 +227,8 @@ TEST(WindowBeep, ToneReachesTheSoundDevice) {
     {
         auto host = SdlHost::open({}, &why);
         ASSERT_TRUE(host) << why;
-        ASSERT_TRUE(host->has_sound());
         host->beep();
+        ASSERT_TRUE(host->has_sound());
         sleep_ms(400);
     }
     std::ifstream in(file, std::ios::binary);

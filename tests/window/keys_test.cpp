@@ -12,6 +12,9 @@ struct KeyCase {
     std::function<void()> events;
     std::vector<Key> expected;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<Key> function_keys(int first, int last) {
     std::vector<Key> keys;
@@ -108,6 +111,9 @@ struct CloseCase {
     const char* name;
     std::function<void(SDL_Window*)> events;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const CloseCase kCloseCases[] = {
     // Closing the last window: the window event, then SDL's quit event.

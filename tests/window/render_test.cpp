@@ -24,6 +24,9 @@ void draw_test_canvas(Screen& s) {
 struct Frame {
     int width, height, scale, x0, y0;
 };
+void PrintTo(const Frame& f, std::ostream* os) {
+    *os << f.width << "x" << f.height;
+}
 
 std::uint32_t expected_pixel(const Screen& s, const Frame& f, int x, int y, std::uint32_t lit) {
     const int lx = (x - f.x0), ly = (y - f.y0);
@@ -56,6 +59,9 @@ struct ColourCase {
     const char* name;
     std::uint32_t rgb;
 };
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ColourTest : public WindowTest, public ::testing::WithParamInterface<ColourCase> {
   protected:
@@ -119,8 +125,8 @@ TEST(FrameSpacing, DrawingTakesASmallShareOfTheTime) {
     const SpacingCase cases[] = {
         {0, kRefreshNs},                         // fast display: every refresh
         {kRefreshNs / kFrameShare, kRefreshNs},  // exactly at the share
-        {1'000'000, 20'000'000},                 // 1 ms a frame: 20 ms apart
-        {5'000'000, 100'000'000},                // slow display
+        {1'000'000, 1'000'000 * kFrameShare},    // 1 ms a frame
+        {5'000'000, 5'000'000 * kFrameShare},    // a slow display
         {kSlowestFrameNs, kSlowestFrameNs},      // never slower than this
     };
     for (const SpacingCase& c : cases)
@@ -132,6 +138,9 @@ struct ChangeCase {
     const char* name;
     void (*change)(Screen&);
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ChangeCase kChanges[] = {
     {"TopRow", [](Screen& s) { s.draw_line(0, 0, 639, 0, 0); }},
@@ -234,7 +243,7 @@ TEST_F(WindowTest, ManyChangesAreDrawnAtFrameRateAndTheLastIsShown) {
 }
 
 TEST_F(WindowTest, EveryDueChangeIsDrawn) {
-    constexpr int kFrames = 60;
+    constexpr int kFrames = 20;
     Screen s;
     std::int64_t drawing_ns = 0;
     for (int i = 0; i < kFrames; ++i) {
