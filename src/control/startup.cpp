@@ -45,7 +45,7 @@ std::string environment(const char* name) {
 class CommandLineAnswer {
   public:
     CommandLineAnswer(Program& p, std::string& answer, const char* option)
-        : p_(p), option_(option), given_(!answer.empty()) {
+        : option_(option), given_(!answer.empty()) {
         if (given_) {
             for (char c : answer) p.keyboard.push(Key::character(c));
             p.keyboard.push(Key::character('\r'));
@@ -58,13 +58,21 @@ class CommandLineAnswer {
             throw ProgramEnd{2, "orbiline: " + std::string(option_) + ": not accepted at \"" +
                                     std::string(question) + "\""};
     }
-    void accepted() { given_ = false; }
-
   private:
-    Program& p_;
     const char* option_;
     bool given_;
 };
+
+// Asks a question until its answer is accepted; an answer given on the command line that the
+// question rejects ends the program, any other rejected answer beeps and the question comes again.
+template <class Ask, class Accept>
+void ask_until_accepted(Program& p, const CommandLineAnswer& given, const char* question, Ask ask,
+                        Accept accept) {
+    while (!accept(ask())) {
+        given.rejected(question);
+        p.keyboard.beep();
+    }
+}
 
 void set_environment_settings(Program& p) {
     RunConfig& c = p.config;
@@ -86,13 +94,15 @@ void set_speed_scale(Program& p) {
 
 std::int16_t ask_mode(Program& p) {
     CommandLineAnswer given(p, p.answers.mode, "--mode");
-    for (;;) {
-        p.screen.set_cursor(3, 10);
-        const double mode = whole_part(numeric_value(p.keyboard.prompt_line(kModeQuestion)));
-        if (mode >= 0 && mode <= 2) return static_cast<std::int16_t>(mode);
-        given.rejected(kModeQuestion);
-        p.keyboard.beep();
-    }
+    double mode = 0;
+    ask_until_accepted(
+        p, given, kModeQuestion,
+        [&] {
+            p.screen.set_cursor(3, 10);
+            return whole_part(numeric_value(p.keyboard.prompt_line(kModeQuestion)));
+        },
+        [&](double answer) { return (mode = answer) >= 0 && mode <= 2; });
+    return static_cast<std::int16_t>(mode);
 }
 
 void ask_input_file_name(Program& p) {
@@ -163,65 +173,62 @@ void ask_start_position_menu(Program& p) {
 
 void ask_ellipsoid(Program& p) {
     CommandLineAnswer given(p, p.answers.ellipsoid, "--ellipsoid");
-    for (;;) {
-        cursor_below(p, 1, 10);
-        const std::string answer = p.keyboard.prompt_text(kEllipsoidQuestion);
-        const char letter =
-            answer.empty() ? 'B'
-                           : static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
-        if (letter >= 'A' && letter <= 'Z') {
-            p.config.ellipsoid_letter = std::string(1, letter);
-            p.config.receiver_command = "@SK" + p.config.ellipsoid_letter;
-            return;
-        }
-        given.rejected(kEllipsoidQuestion);
-        p.keyboard.beep();
-    }
+    char letter = 'B';
+    ask_until_accepted(
+        p, given, kEllipsoidQuestion,
+        [&] {
+            cursor_below(p, 1, 10);
+            return p.keyboard.prompt_text(kEllipsoidQuestion);
+        },
+        [&](const std::string& answer) {
+            letter = answer.empty()
+                         ? 'B'
+                         : static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
+            return letter >= 'A' && letter <= 'Z';
+        });
+    p.config.ellipsoid_letter = std::string(1, letter);
+    p.config.receiver_command = "@SK" + p.config.ellipsoid_letter;
 }
 
 void ask_start_position(Program& p) {
     CommandLineAnswer given(p, p.answers.start, "--start");
     p.screen.print_line("");
     const Keyboard::NumberKind kinds[] = {Keyboard::NumberKind::Int16, Keyboard::NumberKind::Int16};
-    for (;;) {
-        p.screen.set_cursor(p.screen.cursor_row(), 1);
-        const auto xy = p.keyboard.prompt_numbers(kStartQuestion, kinds);
-        const double x = xy[0].number, y = xy[1].number;
-        if (x >= 55 && x <= 463 && y >= 24 && y <= 199) {
+    ask_until_accepted(
+        p, given, kStartQuestion,
+        [&] {
+            p.screen.set_cursor(p.screen.cursor_row(), 1);
+            return p.keyboard.prompt_numbers(kStartQuestion, kinds);
+        },
+        [&](const std::vector<Keyboard::Answer>& xy) {
+            const double x = xy[0].number, y = xy[1].number;
+            if (x < 55 || x > 463 || y < 24 || y > 199) return false;
             p.config.start_x = static_cast<std::int16_t>(x);
             p.config.start_y = static_cast<std::int16_t>(y);
-            return;
-        }
-        given.rejected(kStartQuestion);
-        p.keyboard.beep();
-    }
+            return true;
+        });
 }
 
 void ask_plot_mode(Program& p) {
     CommandLineAnswer given(p, p.answers.plot_mode, "--plot-mode");
-    for (;;) {
-        const double mode =
-            p.keyboard.prompt_number(kPlotModeQuestion, Keyboard::NumberKind::Int16);
-        if (mode == 0 || mode == 1) {
+    ask_until_accepted(
+        p, given, kPlotModeQuestion,
+        [&] { return p.keyboard.prompt_number(kPlotModeQuestion, Keyboard::NumberKind::Int16); },
+        [&](double mode) {
             p.config.plot_mode = static_cast<std::int16_t>(mode);
-            return;
-        }
-        given.rejected(kPlotModeQuestion);
-        p.keyboard.beep();
-    }
+            return mode == 0 || mode == 1;
+        });
 }
 
 void ask_plot_scale(Program& p) {
     CommandLineAnswer given(p, p.answers.scale, "--scale");
-    for (;;) {
-        const double scale = p.keyboard.prompt_number(kScaleQuestion, Keyboard::NumberKind::Real);
-        if (scale > 0) {
+    ask_until_accepted(
+        p, given, kScaleQuestion,
+        [&] { return p.keyboard.prompt_number(kScaleQuestion, Keyboard::NumberKind::Real); },
+        [&](double scale) {
             p.config.plot_scale = static_cast<float>(scale);
-            return;
-        }
-        given.rejected(kScaleQuestion);
-        p.keyboard.beep();
-    }
+            return scale > 0;
+        });
 }
 
 void ask_questions(Program& p) {

@@ -16,29 +16,20 @@
 
 #include "control/program.h"
 #include "support/fake_host.h"
+#include "support/files.h"
 #include "support/sentences.h"
 
 namespace orbiline {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::read_file;
 
 // A scratch current directory with a replay file and a clean environment.
 class StartUp : public ::testing::Test {
   protected:
     void SetUp() override {
         old_dir = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("orbiline-startup-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         fs::current_path(dir);
         for (const char* name : {"GPS", "ASP", "SPD"}) ::unsetenv(name);
         std::ofstream replay("DRIVE.LOG", std::ios::binary);
@@ -51,7 +42,6 @@ class StartUp : public ::testing::Test {
     void TearDown() override {
         p.channel.close_all();
         fs::current_path(old_dir);
-        fs::remove_all(dir);
         for (const char* name : {"GPS", "ASP", "SPD"}) ::unsetenv(name);
     }
     // Runs the program to its end; returns the exit status.
@@ -68,7 +58,8 @@ class StartUp : public ::testing::Test {
 
     FakeHost host;
     Program p{host};
-    fs::path old_dir, dir;
+    testing::ScratchDirectory scratch{"orbiline-startup"};
+    fs::path old_dir, dir = scratch.path();
     std::string message;
 };
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/files.h"
 #include "support/run_binary.h"
 #include "support/sentences.h"
 
@@ -22,14 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::built_program;
+using testing::read_file;
 using testing::run_program;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -55,10 +50,6 @@ std::vector<std::vector<unsigned char>> read_png(const fs::path& path) {
 class Binary : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("orbiline-bin-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         std::ofstream replay(dir / "DRIVE.LOG", std::ios::binary);
         testing::SentenceSpec spec;
         for (int i = 0; i < 20; ++i) {
@@ -68,7 +59,6 @@ class Binary : public ::testing::Test {
             replay << testing::make_sentence(spec) << "\r\n";
         }
     }
-    void TearDown() override { fs::remove_all(dir); }
     testing::RunResult orbiline(std::vector<std::string> args,
                                 const std::map<std::string, std::string>& env = {}) {
         std::map<std::string, std::string> full{{"GPS", ""}, {"ASP", ""}, {"SPD", ""}};
@@ -80,7 +70,8 @@ class Binary : public ::testing::Test {
                 "--start",    "259,112", "--plot-mode", "0",      "--scale",
                 "1",          "--text",  "out.txt",     "--png",  "out.png"};
     }
-    fs::path dir;
+    testing::ScratchDirectory scratch{"orbiline-bin"};
+    fs::path dir = scratch.path();
 };
 
 TEST_F(Binary, ReplayShowsTheLastFixAndEndOfInput) {

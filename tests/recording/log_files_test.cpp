@@ -9,19 +9,14 @@
 #include "control/program.h"
 #include "fix/status_panel.h"
 #include "support/fake_host.h"
+#include "support/files.h"
 #include "support/sentences.h"
 
 namespace orbiline {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::read_file;
 
 struct NameCase {
     int hour, minute, second, hundredths;
@@ -61,20 +56,13 @@ TEST(SecondsSinceMidnight, IsA32BitRealWithHundredths) {
 class LiveLog : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("orbiline-log-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         p.config.operating_mode = 1;
         log_path = dir / "LOG.TXT";
         p.channel.open_output(2, log_path.string());
         p.recording.log_paused = 1;
         show_log_waiting(p);
     }
-    void TearDown() override {
-        p.channel.close_all();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { p.channel.close_all(); }
     void sentence(const std::string& line) {
         p.current_line = line;
         log_received_line(p);
@@ -83,7 +71,8 @@ class LiveLog : public ::testing::Test {
 
     FakeHost host;
     Program p{host};
-    fs::path dir, log_path;
+    testing::ScratchDirectory scratch{"orbiline-log"};
+    fs::path dir = scratch.path(), log_path;
 };
 
 TEST_F(LiveLog, NothingIsWrittenBeforeTheFirstFix) {
@@ -147,17 +136,12 @@ class Comments : public ::testing::Test {
   protected:
     void SetUp() override {
         old_dir = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("orbiline-comment-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         fs::current_path(dir);
         p.plot.waiting_for_first_fix = 0;
     }
     void TearDown() override {
         p.channel.close_all();
         fs::current_path(old_dir);
-        fs::remove_all(dir);
     }
     void comment(const std::string& line, const std::string& text) {
         p.current_line = line;
@@ -167,7 +151,8 @@ class Comments : public ::testing::Test {
 
     FakeHost host;
     Program p{host};
-    fs::path old_dir, dir;
+    testing::ScratchDirectory scratch{"orbiline-comment"};
+    fs::path old_dir, dir = scratch.path();
 };
 
 TEST_F(Comments, TwoCommentsGiveFourLines) {

@@ -1,0 +1,24 @@
+// Files for tests: a scratch directory of their own, removed afterwards, and whole-file reads.
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace orbiline::testing {
+
+// The whole content of a file ("" when it cannot be read).
+std::string read_file(const std::filesystem::path& path);
+
+// A fresh directory named after the running test, removed when the object goes.
+class ScratchDirectory {
+  public:
+    explicit ScratchDirectory(const std::string& prefix);
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace orbiline::testing
