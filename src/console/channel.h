@@ -5,8 +5,10 @@
 // Serial port: a background thread fills a 2048-character receive buffer; 26 ends the input;
 // a line read stops right after CR and leaves the LF; on output an LF right after CR is not sent;
 // closing sends 26. A vanished device raises 57 until a device of the same name comes back,
-// which is then opened again by itself. On both, character 0 is dropped and lines may be of any
-// length. Every write goes to the operating system at once.
+// which is then opened again by itself. On both, a line ends only at a CR: an LF inside a line
+// stays in it, and so does a CR right after such an LF; character 0 is dropped; lines may be of
+// any length; a last line without CR ends at the end of input. Every write goes to the operating
+// system at once (one write per call).
 // Channel numbers outside 1-4, and reading or writing a channel that is not open for it, raise
 // 52; opening a channel that is already open raises 55; closing a closed channel does nothing.
 #pragma once
