@@ -155,6 +155,13 @@ SdlHost::~SdlHost() {
 }
 
 bool SdlHost::open_window(const WindowOptions& options, std::string* why) {
+    // Two colours at 640x480 need no graphics card: SDL's own renderer straight into the
+    // window's shared-memory image starts in a few milliseconds and draws a frame in well under
+    // one, where OpenGL (software OpenGL above all) costs a tenth of a second to start and a
+    // thread per core. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment
+    // still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -317,8 +324,12 @@ void SdlHost::push_key(const Key& key) {
     ++queue_count_;
 }
 
+// present() runs just before in the program's pump and takes in the events; an empty poll looks
+// at the clock itself only now and then, for callers that poll without presenting.
 bool SdlHost::poll_key(Key& key) {
     if (queue_count_ == 0) {
+        if (++empty_polls_ < kPollsPerClockRead) return false;
+        empty_polls_ = 0;
         const std::int64_t now = now_ns();
         if (now < next_service_ns_) return false;
         next_service_ns_ = now + kPumpNs;

@@ -56,6 +56,7 @@ class SdlHost : public Host {
   public:
     static constexpr std::int64_t kPumpNs = 4'000'000;  // at most one event pump per this
     static constexpr int kQueueSize = 256;
+    static constexpr int kPollsPerClockRead = 32;
 
     // Opens the window; nullptr with *why filled when there is no display or the colour is
     // unknown.
@@ -136,6 +137,7 @@ class SdlHost : public Host {
     std::array<Key, kQueueSize> queue_{};
     int queue_head_ = 0;
     int queue_count_ = 0;
+    int empty_polls_ = 0;
 };
 
 // The window host as the program's Host.
