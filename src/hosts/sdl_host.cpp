@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -220,6 +219,7 @@ std::int64_t SdlHost::now_ns() {
 }
 
 void SdlHost::service(const Screen& screen, std::int64_t now) {
+    last_screen_ = &screen;
     next_service_ns_ = now + kPumpNs;
     pump_events();
     if (screenshot_wanted_) {
@@ -342,19 +342,23 @@ bool SdlHost::poll_key(Key& key) {
     return true;
 }
 
+// Wakes at least every kWaitSliceMs, so that a canvas changed before the wait is drawn once its
+// frame is due.
 void SdlHost::wait(int timeout_ms) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(std::max(timeout_ms, 0));
-    pump_events();
-    while (queue_count_ == 0) {
-        if (needs_redraw_ && uploaded_) render();
-        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
-        if (left.count() <= 0) break;
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count()))) {
-            handle(event);
+    for (;;) {
+        if (last_screen_)
+            service(*last_screen_, now_ns());
+        else
             pump_events();
-        }
+        if (queue_count_ > 0) return;
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0) return;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event,
+                                 static_cast<int>(std::min<std::int64_t>(left, kWaitSliceMs))))
+            handle(event);
     }
 }
 

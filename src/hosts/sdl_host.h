@@ -57,6 +57,7 @@ class SdlHost : public Host {
     static constexpr std::int64_t kPumpNs = 4'000'000;  // at most one event pump per this
     static constexpr int kQueueSize = 256;
     static constexpr int kPollsPerClockRead = 32;
+    static constexpr int kWaitSliceMs = 10;
 
     // Opens the window; nullptr with *why filled when there is no display or the colour is
     // unknown.
@@ -65,6 +66,8 @@ class SdlHost : public Host {
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // Remembers the screen: wait() draws it too when it changed, so it must outlive the host's
+    // later wait() calls.
     void present(const Screen& screen) override {
         const std::int64_t now = now_ns();
         if (now >= next_service_ns_) service(screen, now);
@@ -124,8 +127,9 @@ class SdlHost : public Host {
 
     std::int64_t next_service_ns_ = 0;
     std::int64_t next_frame_ns_ = 0;
-    std::int64_t frame_cost_ns_ = 0;  // a running average
-    const Screen* shown_screen_ = nullptr;
+    std::int64_t frame_cost_ns_ = 0;        // a running average
+    const Screen* last_screen_ = nullptr;   // given to present()
+    const Screen* shown_screen_ = nullptr;  // in the texture
     std::array<std::uint8_t, kBytesPerRow * kScreenHeight> shown_plane_{};
     std::uint64_t shown_generation_ = 0;
     bool uploaded_ = false;

@@ -200,6 +200,17 @@ TEST_F(WindowTest, DrawsOnlyWhatChanged) {
     EXPECT_EQ(host_->frames_drawn(), first + 2) << "an exposed window was not drawn again";
 }
 
+// The program prints a message and then waits without presenting; the message must show.
+TEST_F(WindowTest, WaitDrawsWhatChangedBeforeIt) {
+    Screen s;
+    present_now(*host_, s);
+    s.set_cursor(10, 10);
+    s.print("Hit any key to return to system");
+    host_->wait(static_cast<int>(host_->frame_spacing() / 1'000'000) + 30);
+    EXPECT_EQ(host_->frames_drawn(), 2);
+    EXPECT_EQ(count_mismatches(*host_, s, {640, 480, 1, 0, 0}, 0xFFFFFF), 0);
+}
+
 TEST_F(WindowTest, AnotherScreenIsDrawnEvenWithTheSameGeneration) {
     Screen a, b;
     b.set_point(5, 5);
