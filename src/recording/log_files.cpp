@@ -58,10 +58,8 @@ void finish_prompt_timing(Program& p, float t0) {
 }
 
 void write_comment_line(Program& p, std::string_view text) {
-    with_recovery(p, ErrorSite::Comment, [&] {
-        p.channel.write_text(kCommentChannel, text);
-        p.channel.write_text(kCommentChannel, "\r\n");
-    });
+    // One write for the text and its line end, so that a kill never leaves half a line.
+    with_recovery(p, ErrorSite::Comment, [&] { p.channel.write_line(kCommentChannel, text); });
 }
 
 void discard_waiting_keys(Program& p) {
