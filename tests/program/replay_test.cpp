@@ -170,5 +170,98 @@ TEST_F(Binary, KilledLiveRunKeepsEveryLoggedLine) {
     ::close(slave);
 }
 
+// Start-up answers typed by a key script, with the environment they run in.
+struct ScriptedStart {
+    const char* name;
+    const char* keys;
+    std::map<std::string, std::string> env;
+    int row, col;
+    const char* shows;
+};
+
+class ScriptedStartUp : public Binary, public ::testing::WithParamInterface<ScriptedStart> {};
+
+TEST_P(ScriptedStartUp, ShowsWhatTheAnswersChose) {
+    const ScriptedStart& c = GetParam();
+    fs::create_directories(dir / "wp");
+    std::ofstream(dir / "wp" / "WAYPOI.DAT") << "HOME,N3540123,E13945123,0,a,b,c,d\r\n";
+    const auto r = orbiline({"--headless", "--keys", c.keys, "--text", "out.txt"}, c.env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = lines_of(read_file(dir / "out.txt"));
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[c.row - 1].substr(c.col - 1, std::string(c.shows).size()), c.shows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ScriptedStartUp,
+    ::testing::Values(
+        ScriptedStart{"Com1AsTextIsReplay",
+                      R"("COM1" Enter "DRIVE.LOG" Enter "259,112" Enter "0" Enter "10" Enter)",
+                      {},
+                      1,
+                      55,
+                      "I_FILE=DRIVE.LOG"},
+        ScriptedStart{"SpeedScaleFromSpd",
+                      R"("0" Enter "DRIVE.LOG" Enter "259,112" Enter "0" Enter "10" Enter)",
+                      {{"SPD", "150"}},
+                      15,
+                      1,
+                      "075"},
+        ScriptedStart{"ScaleOnTheStatusRow",
+                      R"("0" Enter "DRIVE.LOG" Enter "259,112" Enter "0" Enter "2.5" Enter)",
+                      {},
+                      2,
+                      50,
+                      "  2.50km/gr"},
+        ScriptedStart{"WaypointsFromThePrefix",
+                      R"("0" Enter "DRIVE.LOG" Enter "259,112" Enter "0" Enter "10" Enter at:2 F9)",
+                      {{"GPS", "wp/"}},
+                      22,
+                      10,
+                      "A:HOME   B:"},
+        ScriptedStart{"PrefixWithoutSeparatorFindsNone",
+                      R"("0" Enter "DRIVE.LOG" Enter "259,112" Enter "0" Enter "10" Enter at:2 F9)",
+                      {{"GPS", "wp"}},
+                      22,
+                      10,
+                      "A:       B:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The simulator on a pseudo-terminal, the program live on it: the command reaches the
+// simulator, which then reports its datum, and the log holds the sentences from the first fix.
+TEST_F(Binary, LiveRunOnTheSimulator) {
+    const std::string link = (dir / "receiver").string();
+    const pid_t sim = ::fork();
+    if (sim == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        const std::string program = built_program("orbiline-sim");
+        ::execl(program.c_str(), program.c_str(), "--pty", "--link", link.c_str(), "--speed", "50",
+                "--no-fix", "3", "--count", "40", "--eof", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 300 && !fs::exists(link); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto r = orbiline({"--headless", "--mode", "1", "--com1", link, "--menu", "3",
+                             "--ellipsoid", "A", "--text", "out.txt"});
+    ::kill(sim, SIGTERM);
+    ::waitpid(sim, nullptr, 0);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = lines_of(read_file(dir / "out.txt"));
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[1].substr(61, 9), "[ E O F ]");
+    EXPECT_EQ(rows[2].substr(46, 11), "Cal.=WGS-84");
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 12 && name[8] == '.') log = read_file(entry.path());
+    }
+    const auto lines = lines_of(log);
+    ASSERT_GT(lines.size(), 30u);
+    EXPECT_LE(lines.size(), 38u);  // the sentences before the first fix are not logged
+    for (const auto& line : lines) EXPECT_EQ(line.substr(0, 4), "SONY");
+}
+
 }  // namespace
 }  // namespace orbiline
