@@ -12,7 +12,7 @@ cmake --build build -j "$(nproc)" >/dev/null
 
 export GPS="$PWD/samples/"
 answers=(--start 259,112 --plot-mode 0 --scale 2)
-demo_keys='at:400 F9 "B" at:1200 F9 at:1300 F8 at:2200 F8'
+demo_keys='at:200 F9 "B" at:500 F9 at:560 F8 at:800 F8'
 
 have_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
