@@ -6,7 +6,8 @@
 // milliseconds. Only the canvas rows that changed are sent to the texture. Canvas row r fills
 // window rows ceil(2.4 r) .. ceil(2.4 (r+1)) - 1 of the 640x480 picture, which the renderer
 // letterboxes into the window with nearest scaling. F12 and PrintScreen save the canvas as
-// orbiline-YYYYMMDD-HHMMSS.png in the current directory; they never reach the program.
+// orbiline-YYYYMMDD-HHMMSS.png in the current directory; they never reach the program. Closing
+// the window, and SIGINT or SIGTERM while it is open, give one Key::close().
 #pragma once
 #include <array>
 #include <cstdint>

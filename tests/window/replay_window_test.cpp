@@ -89,7 +89,7 @@ TEST_F(WindowReplay, WindowShowsTheHeadlessPicture) {
     write_replay(dir_ / "DRIVE.LOG", n);
     // Views opened and closed, units switched; the end of input stays on screen for a while.
     const std::string keys =
-        "at:100 F6 at:200 F8 at:350 F8 at:400 F7 at:" + std::to_string(n) + " wait:3000 E";
+        "at:100 F6 at:200 F8 at:350 F8 at:400 F7 at:" + std::to_string(n) + " wait:1500 E";
     const RunResult headless = orbiline(true, keys, "headless.png");
     ASSERT_EQ(headless.status, 0) << headless.err;
     const auto canvas = read_grey_png((dir_ / "headless.png").string());
@@ -114,40 +114,50 @@ TEST_F(WindowReplay, WindowShowsTheHeadlessPicture) {
     EXPECT_EQ(best, 0) << "the window never showed the final canvas";
 }
 
-// The shortest of three runs, in seconds: other work on the machine only ever adds time.
-double fastest_run(const std::function<RunResult()>& run) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const RunResult r = run();
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(r.status, 0) << r.err;
-        best = std::min(best, s);
+struct Fastest {
+    double headless = 1e9, window = 1e9;
+};
+
+double seconds_of(const std::function<RunResult()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 0) << r.err;
+    return s;
+}
+
+// The shortest of five runs each, headless and windowed taking turns: other work on the machine
+// only ever adds time, and taking turns spreads it over both.
+Fastest fastest_runs(const std::function<RunResult(bool headless)>& run) {
+    Fastest f;
+    for (int i = 0; i < 5; ++i) {
+        f.headless = std::min(f.headless, seconds_of([&] { return run(true); }));
+        f.window = std::min(f.window, seconds_of([&] { return run(false); }));
     }
-    return best;
+    return f;
 }
 
 // A window that drew every change, or every sentence, would make a long replay many times
 // slower; beyond opening and closing it, the window may cost only a small share.
 TEST_F(WindowReplay, WindowCostsLittleTime) {
-    const int n = 60000;
+    const int n = 30000;
     write_replay(dir_ / "DRIVE.LOG", n);
     write_replay(dir_ / "ONE.LOG", 1);
-    auto timed = [&](bool headless, const char* file, int sentences) {
-        return fastest_run([&] {
+    auto replay = [&](const char* file, int sentences) {
+        return fastest_runs([&, file, sentences](bool headless) {
             return orbiline(headless, "at:" + std::to_string(sentences) + " E", "out.png", file);
         });
     };
-    const double open_close = timed(false, "ONE.LOG", 1) - timed(true, "ONE.LOG", 1);
-    const double h = timed(true, "DRIVE.LOG", n);
-    const double w = timed(false, "DRIVE.LOG", n);
-    const double extra = w - h - open_close;
+    const Fastest one = replay("ONE.LOG", 1);
+    const Fastest all = replay("DRIVE.LOG", n);
+    const double open_close = one.window - one.headless;
+    const double extra = all.window - all.headless - open_close;
     std::printf(
         "[ measure  ] replay of %d sentences: headless %.3f s, window %.3f s; opening and "
         "closing the window %.3f s; the rest %+.1f%%\n",
-        n, h, w, open_close, extra / h * 100);
-    EXPECT_LT(extra, h * 0.5);
+        n, all.headless, all.window, open_close, extra / all.headless * 100);
+    EXPECT_LT(extra, all.headless * 0.5);
 }
 
 bool window_shows_something() {
