@@ -60,6 +60,8 @@ std::string_view site_name(ErrorSite site) {
             return "comment file";
         case ErrorSite::Command:
             return "command";
+        case ErrorSite::Running:
+            return "running display";
     }
     return "program";
 }

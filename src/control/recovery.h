@@ -13,7 +13,17 @@ namespace orbiline {
 struct Program;
 
 // Where an error arose, in the program's own words ("reception", "start-position menu", ...).
-enum class ErrorSite { Startup, Menu, OpenChannels, Waypoints, Reception, Log, Comment, Command };
+enum class ErrorSite {
+    Startup,
+    Menu,
+    OpenChannels,
+    Waypoints,
+    Reception,
+    Log,
+    Comment,
+    Command,
+    Running
+};
 std::string_view site_name(ErrorSite site);
 
 struct RecoveryState {

@@ -58,6 +58,7 @@ class CommandLineAnswer {
             throw ProgramEnd{2, "orbiline: " + std::string(option_) + ": not accepted at \"" +
                                     std::string(question) + "\""};
     }
+
   private:
     const char* option_;
     bool given_;
@@ -320,12 +321,18 @@ void initialise_settings(Program& p) {
 
 void start_up(Program& p) {
     p.screen.clear();
-    initialise_settings(p);
-    ask_questions(p);
+    try {
+        initialise_settings(p);
+        ask_questions(p);
+    } catch (const ChannelError& e) {  // recovery is not in force yet
+        standard_error_report(p, e.number(), ErrorSite::Startup, e.detail());
+    }
     for (;;) {
         try {
             start_running(p);
         } catch (const RestartRunning&) {
+        } catch (const ChannelError& e) {  // an error no recovery takes
+            standard_error_report(p, e.number(), ErrorSite::Running, e.detail());
         }
     }
 }
