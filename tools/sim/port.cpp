@@ -195,6 +195,9 @@ std::string PtyPort::read(int timeout_ms) {
 
 void PtyPort::drain() {
     // Closing the master hangs the line up and throws away what the program has not read yet.
+    // What was just written may not have reached the slave's queue yet, so give the line a
+    // moment before asking how much is still unread.
+    usleep(100 * 1000);
     for (int waited = 0; waited < 5000 && slave_ >= 0; waited += 10) {
         int pending = 0;
         if (ioctl(slave_, FIONREAD, &pending) != 0 || pending == 0) break;
