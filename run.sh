@@ -10,7 +10,6 @@ scripts/install-deps
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null
 
-export GPS="$PWD/samples/"
 answers=(--start 259,112 --plot-mode 0 --scale 2)
 demo_keys='at:200 F9 "B" at:500 F9 at:560 F8 at:800 F8'
 
@@ -18,10 +17,13 @@ have_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
 if [ "${1:-}" = "live" ]; then
   link="$(mktemp -u /tmp/orbiline-pty.XXXXXX)"
-  build/orbiline-sim --pty --link "$link" --speed 4 >/dev/null &
+  build/orbiline-sim --pty --link "$link" --speed 10 >/dev/null &
   sim=$!
   trap 'kill $sim 2>/dev/null || true; rm -f "$link"' EXIT
   for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+  # The log file goes to live/, beside a copy of the sample waypoints.
+  mkdir -p live && cp samples/WAYPOI.DAT live/
+  export GPS="$PWD/live/"
   mode=(--mode 1 --com1 "$link" --menu 3 --ellipsoid B)
   if have_display; then
     build/orbiline "${mode[@]}"
@@ -30,8 +32,11 @@ if [ "${1:-}" = "live" ]; then
     build/orbiline --headless "${mode[@]}" --keys 'at:120 F10' --png demo.png
     echo "wrote $PWD/demo.png"
   fi
+  echo "the log of this run is in $PWD/live/"
   exit 0
 fi
+
+export GPS="$PWD/samples/"
 
 if have_display; then
   exec build/orbiline --mode 0 --file samples/drive.log "${answers[@]}" --pace 60 --keys "$demo_keys"
