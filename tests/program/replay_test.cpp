@@ -1,7 +1,6 @@
 // The real program, run as its users run it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "support/files.h"
+#include "support/grey_png.h"
 #include "support/run_binary.h"
 #include "support/sentences.h"
 
@@ -31,20 +31,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-// Reads a grey PNG into rows of 0/255 bytes.
-std::vector<std::vector<unsigned char>> read_png(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-    std::vector<std::vector<unsigned char>> rows(image.height);
-    for (unsigned y = 0; y < image.height; ++y)
-        rows[y].assign(pixels.begin() + y * image.width, pixels.begin() + (y + 1) * image.width);
-    return rows;
 }
 
 class Binary : public ::testing::Test {
@@ -83,7 +69,7 @@ TEST_F(Binary, ReplayShowsTheLastFixAndEndOfInput) {
     EXPECT_EQ(rows[1].substr(61, 9), "[ E O F ]");
     EXPECT_EQ(rows[1].substr(0, 38), "DATE..TIME=96/02/29 (MON) 08:31:09 JST");
     EXPECT_EQ(rows[2].substr(0, 9), "Position=");
-    const auto png = read_png(dir / "out.png");
+    const auto png = testing::read_grey_png((dir / "out.png").string());
     ASSERT_EQ(png.size(), 200u);
     ASSERT_EQ(png[0].size(), 640u);
     EXPECT_EQ(png[24][55], 255);    // the plot frame's corner
