@@ -70,6 +70,7 @@ class DecimalDigits {
             return;
         }
         if (count_ < kMaxDigits) {
+            if (count_ < kExactDigits) mantissa_ = mantissa_ * 10 + static_cast<unsigned>(c - '0');
             digits_[count_++] = c;
             if (after_point) --shift_;
         } else if (!after_point) {
@@ -78,20 +79,39 @@ class DecimalDigits {
     }
     double value(bool negative, long exponent) const {
         if (count_ == 0) return 0;
+        const long total = std::clamp(exponent + shift_, -100000L, 100000L);
+        const double v = count_ <= kExactDigits && total >= -22 && total <= 22
+                             ? exact_value(total)
+                             : parsed_value(total);
+        return negative ? -v : v;
+    }
+
+  private:
+    static constexpr int kMaxDigits = 40;
+    // Up to 15 digits form an integer that a double holds exactly; scaled by a power of ten that
+    // it also holds exactly (up to 10^22), one multiplication or division rounds correctly.
+    static constexpr int kExactDigits = 15;
+
+    double exact_value(long total) const {
+        static constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double m = static_cast<double>(mantissa_);
+        return total >= 0 ? m * kPowers[total] : m / kPowers[-total];
+    }
+    double parsed_value(long total) const {
         char buffer[kMaxDigits + 32];
         std::copy(digits_, digits_ + count_, buffer);
-        const long total = std::clamp(exponent + shift_, -100000L, 100000L);
         const auto tail = std::to_chars(buffer + count_ + 1, buffer + sizeof buffer, total);
         buffer[count_] = 'e';
         double v = 0;
         const auto parsed = std::from_chars(buffer, tail.ptr, v);
         if (parsed.ec == std::errc::result_out_of_range)
             v = total > 0 ? std::numeric_limits<double>::max() : 0.0;
-        return negative ? -v : v;
+        return v;
     }
 
-  private:
-    static constexpr int kMaxDigits = 40;
+    std::uint64_t mantissa_ = 0;
     char digits_[kMaxDigits] = {};
     int count_ = 0;
     long shift_ = 0;
@@ -223,12 +243,16 @@ double numeric_value(std::string_view text) {
     return value == 0 ? 0.0 : value;
 }
 
+// Below 2^52 in magnitude, adding 2^52 leaves no bits below the units, so the addition itself
+// rounds to the nearest integer, halves to even; from 2^52 on every double is whole already.
+// A result of 0 from a value below 0 is +0, as the whole part of -0.3 plus one is.
 double round_half_even(double value) {
-    const double below = std::floor(value);
-    const double rest = value - below;
-    if (rest > 0.5) return below + 1;
-    if (rest < 0.5) return below;
-    return std::fmod(below, 2.0) == 0 ? below : below + 1;
+    constexpr double kTwo52 = 4503599627370496.0;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < kTwo52)) return value;
+    const double rounded = (magnitude + kTwo52) - kTwo52;
+    if (rounded == 0) return value == 0 ? value : 0.0;
+    return value < 0 ? -rounded : rounded;
 }
 
 double whole_part(double value) {

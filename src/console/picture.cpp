@@ -6,9 +6,10 @@
 //                             a number, rounded halves away from zero to the "#" after the point,
 //                             right-aligned and padded with blanks; a value too wide for its
 //                             field is printed in full after "%"
-// Any other character, and a "." not followed by "#", is a literal. Nothing here allocates: the
-// digits of a number are formed in a buffer on the stack and drawn straight into the cells.
-#include <charconv>
+// Any other character, and a "." not followed by "#", is a literal. Nothing here allocates (but
+// a number given to a text field): a print's characters are gathered in a buffer on the stack
+// and handed to the screen at once.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -66,37 +67,83 @@ Field field_at(std::string_view format, std::size_t at) {
     return {};
 }
 
-// The digits of |value| rounded to `after` decimals, halves away from zero, as the digit text
-// of the scaled integer; false when the value has no finite digits.
-bool scaled_digits(double value, int after, char* out, std::size_t size) {
-    double scale = 1;
-    for (int i = 0; i < after; ++i) scale *= 10;
-    const double scaled = std::round(std::fabs(value) * scale);
-    if (!std::isfinite(scaled)) return false;
-    if (scaled < 1e18) {
-        *std::to_chars(out, out + size - 1, static_cast<std::uint64_t>(scaled)).ptr = '\0';
-    } else {
-        std::snprintf(out, size, "%.0f", scaled);
+// The characters of one formatted print, gathered and handed to the screen at once; a print too
+// long for the buffer goes to the screen in pieces and is not kept.
+class Output {
+  public:
+    explicit Output(Screen& screen) : screen_(screen) {}
+    void put(char c) {
+        if (size_ == sizeof text_) {
+            flush();
+            whole_ = false;
+        }
+        text_[size_++] = c;
     }
-    return true;
+    void put(std::string_view text) {
+        for (char c : text) put(c);
+    }
+    void repeat(char c, int count) {
+        for (int i = 0; i < count; ++i) put(c);
+    }
+    void flush() {
+        screen_.print(std::string_view(text_, size_));
+        size_ = 0;
+    }
+    // All the characters of the print, when they stayed in the buffer.
+    bool whole() const { return whole_; }
+    std::string_view text() const { return {text_, size_}; }
+
+  private:
+    Screen& screen_;
+    char text_[128];
+    std::size_t size_ = 0;
+    bool whole_ = true;
+};
+
+// x rounded to the nearest integer, halves away from zero, for x >= 0.
+double round_half_away(double x) {
+    if (!(x < 9.0e18)) return std::round(x);
+    const double below = static_cast<double>(static_cast<std::uint64_t>(x));
+    return x - below >= 0.5 ? below + 1 : below;
 }
 
-}  // namespace
-
-void Screen::print_text_field(std::string_view text, int width) {
-    for (int i = 0; i < width; ++i)
-        put_char(static_cast<std::size_t>(i) < text.size() ? text[i] : ' ');
+// The decimal digits of a whole number v >= 0 into out; returns their count.
+std::size_t whole_digits(double v, char* out, std::size_t size) {
+    if (v < 1e18) {
+        char reversed[20];
+        std::size_t n = 0;
+        auto u = static_cast<std::uint64_t>(v);
+        do {
+            reversed[n++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        for (std::size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+        return n;
+    }
+    const int n = std::snprintf(out, size, "%.0f", v);
+    return static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(size) - 1));
 }
 
-void Screen::print_number_field(double value, int before, int after) {
+void put_text_field(Output& out, std::string_view text, int width) {
+    const std::size_t shown = std::min(text.size(), static_cast<std::size_t>(width));
+    out.put(text.substr(0, shown));
+    out.repeat(' ', width - static_cast<int>(shown));
+}
+
+// |value| rounded to `after` decimals, halves away from zero, right-aligned in `before`
+// positions before the point; "%" and the whole value when it does not fit.
+void put_number_field(Output& out, double value, int before, int after) {
     const int decimals = after < 0 ? 0 : after;
-    char digits[400];
-    if (!scaled_digits(value, decimals, digits, sizeof digits)) {
-        put_char('%');
-        print(std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf");
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const double scaled = round_half_away(std::fabs(value) * scale);
+    if (!std::isfinite(scaled)) {
+        out.put('%');
+        out.put(std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf");
         return;
     }
-    const std::string_view all(digits);
+    char digits[400];
+    const std::string_view all(digits, whole_digits(scaled, digits, sizeof digits));
     const bool negative = value < 0 && all != "0";
     // Split into whole and fraction digits; the fraction is padded with zeros on its left.
     const int whole_count = std::max(0, static_cast<int>(all.size()) - decimals);
@@ -104,45 +151,61 @@ void Screen::print_number_field(double value, int before, int after) {
     const bool lead_zero = whole.empty() && before > 0;
     const int width = static_cast<int>(whole.size()) + (lead_zero ? 1 : 0) + (negative ? 1 : 0);
     if (width > before)
-        put_char('%');
+        out.put('%');
     else
-        for (int i = width; i < before; ++i) put_char(' ');
-    if (negative) put_char('-');
-    if (lead_zero) put_char('0');
-    print(whole);
+        out.repeat(' ', before - width);
+    if (negative) out.put('-');
+    if (lead_zero) out.put('0');
+    out.put(whole);
     if (after < 0) return;
-    put_char('.');
-    for (int i = static_cast<int>(all.size()); i < decimals; ++i) put_char('0');
-    print(all.substr(static_cast<std::size_t>(whole_count)));
+    out.put('.');
+    out.repeat('0', decimals - static_cast<int>(all.size()));
+    out.put(all.substr(static_cast<std::size_t>(whole_count)));
 }
+
+// One round of the template over the items from next_item on; false when it took no item.
+bool put_round(Output& out, std::string_view format, std::span<const FormatItem> items,
+               std::size_t& next_item) {
+    bool used_item = false;
+    for (std::size_t at = 0; at < format.size();) {
+        const Field field = field_at(format, at);
+        if (field.kind == Field::Literal) {
+            out.put(format[at++]);
+            continue;
+        }
+        if (next_item == items.size()) break;
+        const FormatItem& item = items[next_item++];
+        used_item = true;
+        at += field.length;
+        // A number given to a text field or a text to a number field is the caller's mistake;
+        // it is shown converted rather than dropped.
+        if (field.kind == Field::Text)
+            put_text_field(out, item.is_text ? item.text : plain_number_text(item.number),
+                           field.before);
+        else
+            put_number_field(out, item.is_text ? numeric_value(item.text) : item.number,
+                             field.before, field.after);
+    }
+    return used_item;
+}
+
+}  // namespace
 
 void Screen::print_formatted(std::string_view format, std::span<const FormatItem> items,
                              bool end_line) {
-    std::size_t next_item = 0;
-    bool used_item = true;
-    // One pass over the template per round; a round that takes no item would never end.
-    while (used_item && !format.empty()) {
-        used_item = false;
-        for (std::size_t at = 0; at < format.size();) {
-            const Field field = field_at(format, at);
-            if (field.kind == Field::Literal) {
-                put_char(format[at++]);
-                continue;
-            }
-            if (next_item == items.size()) break;
-            const FormatItem& item = items[next_item++];
-            used_item = true;
-            at += field.length;
-            // A number given to a text field or a text to a number field is the caller's mistake;
-            // it is shown converted rather than dropped.
-            if (field.kind == Field::Text)
-                print_text_field(item.is_text ? item.text : plain_number_text(item.number),
-                                 field.before);
-            else
-                print_number_field(item.is_text ? numeric_value(item.text) : item.number,
-                                   field.before, field.after);
+    const int row = row_, col = col_;
+    std::string_view remembered;
+    if (memo_.find(row, col, format, items.data(), items.size(), remembered)) {
+        print(remembered);
+    } else {
+        Output out(*this);
+        std::size_t next_item = 0;
+        // One pass over the template per round; a round that takes no item would never end.
+        while (!format.empty() && put_round(out, format, items, next_item) &&
+               next_item != items.size()) {
         }
-        if (next_item == items.size()) break;
+        if (out.whole()) memo_.remember(row, col, format, items.data(), items.size(), out.text());
+        out.flush();
     }
     if (end_line) next_row();
 }

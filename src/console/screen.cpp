@@ -29,13 +29,35 @@ void steps_within(std::int64_t start, std::int64_t n, int lo, int hi, std::int64
     last = std::min<std::int64_t>(hi - start, n);
 }
 
-// The minor-axis offset of step i on a line of n steps that moves d along its minor axis:
-// i * d / n to the nearest integer, halves away from the start point.
-std::int64_t minor_offset(std::int64_t i, std::int64_t d, std::int64_t n) {
-    const unsigned __int128 num = static_cast<unsigned __int128>(2 * i) * std::llabs(d) + n;
-    const auto magnitude = static_cast<std::int64_t>(num / (2 * static_cast<unsigned __int128>(n)));
-    return d < 0 ? -magnitude : magnitude;
-}
+// The minor-axis offset of the steps of a line of n steps that moves d along its minor axis:
+// step i lies i * d / n from the start, to the nearest integer, halves away from the start point,
+// that is floor((2 i |d| + n) / (2 n)). The quotient and remainder are carried from step to step,
+// so no step divides.
+class MinorOffsets {
+  public:
+    MinorOffsets(std::int64_t first, std::int64_t d, std::int64_t n)
+        : negative_(d < 0), step_(2 * std::llabs(d)), divisor_(2 * std::max<std::int64_t>(n, 1)) {
+        const unsigned __int128 num = static_cast<unsigned __int128>(step_) * first + n;
+        quotient_ = static_cast<std::int64_t>(num / divisor_);
+        remainder_ = static_cast<std::int64_t>(num % divisor_);
+        step_quotient_ = step_ / divisor_;
+        step_remainder_ = step_ % divisor_;
+    }
+    std::int64_t current() const { return negative_ ? -quotient_ : quotient_; }
+    void advance() {
+        quotient_ += step_quotient_;
+        remainder_ += step_remainder_;
+        if (remainder_ >= divisor_) {
+            remainder_ -= divisor_;
+            ++quotient_;
+        }
+    }
+
+  private:
+    bool negative_;
+    std::int64_t step_, divisor_;
+    std::int64_t quotient_ = 0, remainder_ = 0, step_quotient_ = 0, step_remainder_ = 0;
+};
 
 // The printable character whose glyph is exactly this cell; a blank cell is a space and a cell
 // that matches no glyph is '?'.
@@ -46,16 +68,116 @@ char character_of(const std::uint8_t* cell) {
     return '?';
 }
 
+constexpr std::uint8_t kUnknownGlyph = 0xFF;
+
+// The font index of a character's glyph: characters outside the printable ASCII range show
+// glyph 0.
+std::uint8_t glyph_index(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 32 && code < 127 ? code : 0;
+}
+
 void apply_mask(std::uint8_t& byte, std::uint8_t mask, bool lit) {
     byte = lit ? (byte | mask) : (byte & ~mask);
 }
 
+// Sets n bytes from p; the short runs of bars and cell rows are stored in place, without a call.
+void set_bytes(std::uint8_t* p, std::size_t n, std::uint8_t value) {
+    if (n > 16) {
+        std::memset(p, value, n);
+    } else if (n >= 8) {
+        const std::uint64_t v = 0x0101010101010101ull * value;
+        std::memcpy(p, &v, 8);
+        std::memcpy(p + n - 8, &v, 8);
+    } else if (n >= 4) {
+        const std::uint32_t v = 0x01010101u * value;
+        std::memcpy(p, &v, 4);
+        std::memcpy(p + n - 4, &v, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) p[i] = value;
+    }
+}
+
+// The pixel rows y1..y2 of the bytes first..last (at most eight, within the plane) through one
+// eight-byte word per row: the bytes from first on are in the word's low bits first.
+void apply_row_masks(std::uint8_t* plane, int first, int last, std::uint8_t head, std::uint8_t tail,
+                     int y1, int y2, bool lit) {
+    const int n = last - first + 1;
+    std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    mask &= ~std::uint64_t{static_cast<std::uint8_t>(~head)};
+    mask &= ~(std::uint64_t{static_cast<std::uint8_t>(~tail)} << (8 * (n - 1)));
+    const std::uint64_t keep = lit ? ~std::uint64_t{0} : ~mask;
+    const std::uint64_t set = lit ? mask : 0;
+    std::uint8_t* at = plane + y1 * kBytesPerRow + first;
+    for (int y = y1; y <= y2; ++y, at += kBytesPerRow) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        word = (word & keep) | set;
+        std::memcpy(at, &word, 8);
+    }
+}
+
+// True when all eight bytes of the word are printable ASCII (32 to 126): none has its top bit
+// set, none is below 32 (subtracting 32 would borrow) and none is 127 (adding 1 would reach 128).
+bool all_printable(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    return ((word | (word - 32 * kOnes) | (word + kOnes)) & kTops) == 0;
+}
+
+// What the drawing helpers below change: the pixels, the known glyphs of the cells and the count
+// of changes.
+struct CanvasRefs {
+    std::uint8_t* plane;
+    std::uint8_t* shown;
+    std::uint64_t& generation;
+};
+
+// Sets the pixels of mask in byte b of pixel row y to those of bits, as one-pixel plots would: a
+// byte that changes counts as a change and makes its cell's glyph unknown.
+void set_bits(const CanvasRefs& canvas, int y, int b, std::uint8_t mask, std::uint8_t bits) {
+    std::uint8_t& byte = canvas.plane[y * kBytesPerRow + b];
+    const std::uint8_t after = static_cast<std::uint8_t>((byte & ~mask) | (bits & mask));
+    if (after == byte) return;
+    byte = after;
+    ++canvas.generation;
+    canvas.shown[(y >> 3) * kTextCols + b] = kUnknownGlyph;
+}
+
+// The pixels x1..x2 (on the screen) of pixel row y.
+void set_row_span(const CanvasRefs& canvas, int x1, int x2, int y, bool lit) {
+    const int first = x1 >> 3, last = x2 >> 3;
+    for (int b = first; b <= last; ++b) {
+        std::uint8_t mask = 0xFF;
+        if (b == first) mask &= static_cast<std::uint8_t>(0xFF >> (x1 & 7));
+        if (b == last) mask &= static_cast<std::uint8_t>(0xFF << (7 - (x2 & 7)));
+        set_bits(canvas, y, b, mask, lit ? 0xFF : 0x00);
+    }
+}
+
+// The pixels x .. x + count - 1 (on the screen) of pixel row y from one row of a block, a byte
+// of the screen at a time.
+void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* pixels, int count) {
+    for (int i = 0; i < count;) {
+        const int b = (x + i) >> 3;
+        std::uint8_t mask = 0, bits = 0;
+        for (; i < count && ((x + i) >> 3) == b; ++i) {
+            const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> ((x + i) & 7));
+            mask |= bit;
+            if (pixels[i] != 0) bits |= bit;
+        }
+        set_bits(canvas, y, b, mask, bits);
+    }
+}
+
 }  // namespace
 
-Screen::Screen() {}
+Screen::Screen() {
+    shown_.fill(kUnknownGlyph);
+}
 
 void Screen::clear() {
     plane_.fill(0);
+    shown_.fill(kUnknownGlyph);
     row_ = 1;
     col_ = 1;
     reset_viewport();
@@ -67,8 +189,35 @@ void Screen::set_cursor(int row, int col) {
     col_ = std::clamp(col, 1, kTextCols);
 }
 
+// A run of characters goes into the rest of the cursor's row at a time; the next character after
+// column 80 wraps to the next row. A cell that already shows the character's glyph is left alone.
 void Screen::print(std::string_view text) {
-    for (char c : text) put_char(c);
+    while (!text.empty()) {
+        if (col_ > kTextCols) next_row();
+        const std::size_t n = std::min(static_cast<std::size_t>(kTextCols + 1 - col_), text.size());
+        std::uint8_t* known = &shown_[(row_ - 1) * kTextCols + (col_ - 1)];
+        std::uint8_t* cell = &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)];
+        for (std::size_t i = 0; i < n;) {
+            if (i + 8 <= n) {  // eight printable characters that the cells show already
+                std::uint64_t chars, glyphs;
+                std::memcpy(&chars, text.data() + i, 8);
+                std::memcpy(&glyphs, known + i, 8);
+                if (chars == glyphs && all_printable(chars)) {
+                    i += 8;
+                    continue;
+                }
+            }
+            const std::uint8_t g = glyph_index(text[i]);
+            if (known[i] != g) {
+                known[i] = g;
+                for (int k = 0; k < kCellBytes; ++k) cell[i + k * kBytesPerRow] = kFont8x8[g][k];
+            }
+            ++i;
+        }
+        generation_ += n;
+        col_ += static_cast<int>(n);
+        text.remove_prefix(n);
+    }
 }
 
 void Screen::print_line(std::string_view text) {
@@ -77,13 +226,7 @@ void Screen::print_line(std::string_view text) {
 }
 
 void Screen::put_char(char c) {
-    if (col_ > kTextCols) next_row();
-    const auto code = static_cast<unsigned char>(c);
-    const std::uint8_t* glyph = kFont8x8[code >= 32 && code < 127 ? code : 0];
-    std::uint8_t* cell = &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)];
-    for (int k = 0; k < kCellBytes; ++k) cell[k * kBytesPerRow] = glyph[k];
-    ++generation_;
-    ++col_;
+    print(std::string_view(&c, 1));
 }
 
 void Screen::next_row() {
@@ -97,6 +240,8 @@ void Screen::next_row() {
 void Screen::scroll_text() {
     std::memmove(plane_.data(), plane_.data() + kTextRowBytes, plane_.size() - kTextRowBytes);
     std::fill(plane_.end() - kTextRowBytes, plane_.end(), std::uint8_t{0});
+    std::memmove(shown_.data(), shown_.data() + kTextCols, shown_.size() - kTextCols);
+    std::fill(shown_.end() - kTextCols, shown_.end(), kUnknownGlyph);
     ++generation_;
 }
 
@@ -106,7 +251,9 @@ void Screen::plot_absolute(int x, int y, bool lit) {
     const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (x & 7));
     const std::uint8_t before = byte;
     apply_mask(byte, mask, lit);
-    if (byte != before) ++generation_;
+    if (byte == before) return;
+    ++generation_;
+    shown_[(y >> 3) * kTextCols + (x >> 3)] = kUnknownGlyph;
 }
 
 void Screen::plot(int x, int y, int colour) {
@@ -115,6 +262,8 @@ void Screen::plot(int x, int y, int colour) {
     plot_absolute(static_cast<int>(ax), static_cast<int>(ay), colour != 0);
 }
 
+// Spans of at most eight bytes that do not reach the end of the plane go through one word per
+// pixel row, wider ones byte by byte with the whole bytes set at once.
 void Screen::fill_absolute(int x1, int y1, int x2, int y2, bool lit, int cx1, int cy1, int cx2,
                            int cy2) {
     x1 = std::max(x1, cx1);
@@ -125,16 +274,24 @@ void Screen::fill_absolute(int x1, int y1, int x2, int y2, bool lit, int cx1, in
     const int first = x1 >> 3, last = x2 >> 3;
     const std::uint8_t head = 0xFF >> (x1 & 7);
     const std::uint8_t tail = static_cast<std::uint8_t>(0xFF << (7 - (x2 & 7)));
-    for (int y = y1; y <= y2; ++y) {
-        std::uint8_t* line = &plane_[y * kBytesPerRow];
-        if (first == last) {
-            apply_mask(line[first], head & tail, lit);
-            continue;
+    if (last - first < 8 && y2 * kBytesPerRow + first + 8 <= static_cast<int>(plane_.size())) {
+        apply_row_masks(plane_.data(), first, last, head, tail, y1, y2, lit);
+    } else {
+        for (int y = y1; y <= y2; ++y) {
+            std::uint8_t* line = &plane_[y * kBytesPerRow];
+            if (first == last) {
+                apply_mask(line[first], head & tail, lit);
+                continue;
+            }
+            apply_mask(line[first], head, lit);
+            set_bytes(line + first + 1, static_cast<std::size_t>(last - first - 1),
+                      lit ? 0xFF : 0x00);
+            apply_mask(line[last], tail, lit);
         }
-        apply_mask(line[first], head, lit);
-        std::memset(line + first + 1, lit ? 0xFF : 0x00, last - first - 1);
-        apply_mask(line[last], tail, lit);
     }
+    for (int row = y1 >> 3; row <= y2 >> 3; ++row)
+        set_bytes(&shown_[row * kTextCols + first], static_cast<std::size_t>(last - first + 1),
+                  kUnknownGlyph);
     ++generation_;
 }
 
@@ -155,11 +312,20 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, int colour, std::uint16_t
         steps_within(sx, n, vx1_, vx2_, first, last);
     else
         steps_within(sy, n, vy1_, vy2_, first, last);
-    for (std::int64_t k = first; k <= last; ++k) {
+    if (first > last) return;
+    if (dy == 0 && style == kSolid) {
+        if (sy >= vy1_ && sy <= vy2_) {
+            const CanvasRefs canvas{plane_.data(), shown_.data(), generation_};
+            set_row_span(canvas, static_cast<int>(sx + first), static_cast<int>(sx + last),
+                         static_cast<int>(sy), colour != 0);
+        }
+        return;
+    }
+    MinorOffsets minor(first, minor_move, n);
+    for (std::int64_t k = first; k <= last; ++k, minor.advance()) {
         if (!style_bit(style, reversed ? n - k : k)) continue;
-        const std::int64_t minor = n == 0 ? 0 : minor_offset(k, minor_move, n);
-        const std::int64_t px = sx + (along_x ? k : minor);
-        const std::int64_t py = sy + (along_x ? minor : k);
+        const std::int64_t px = sx + (along_x ? k : minor.current());
+        const std::int64_t py = sy + (along_x ? minor.current() : k);
         if (px < vx1_ || px > vx2_ || py < vy1_ || py > vy2_) continue;
         plot_absolute(static_cast<int>(px), static_cast<int>(py), colour != 0);
     }
@@ -265,14 +431,24 @@ void Screen::save_block(int x1, int y1, int x2, int y2, PixelBlock& into) const 
     }
 }
 
+// Row by row: each row is cut to the clip once, then its pixels are copied a screen byte at a
+// time. A block with fewer pixels than its size says is copied as far as its pixels go.
 void Screen::put_block(int x, int y, const PixelBlock& block) {
-    const std::size_t count = std::min(
-        block.pixels.size(), static_cast<std::size_t>(std::max(0, block.width * block.height)));
-    for (std::size_t i = 0; i < count; ++i) {
-        const int r = static_cast<int>(i / block.width), c = static_cast<int>(i % block.width);
-        const std::int64_t ax = std::int64_t{x} + c + ox_, ay = std::int64_t{y} + r + oy_;
-        if (ax < vx1_ || ax > vx2_ || ay < vy1_ || ay > vy2_) continue;
-        plot_absolute(static_cast<int>(ax), static_cast<int>(ay), block.pixels[i] != 0);
+    if (block.width <= 0 || block.height <= 0) return;
+    const std::size_t width = static_cast<std::size_t>(block.width);
+    const std::size_t count = std::min(block.pixels.size(), width * std::size_t(block.height));
+    const std::int64_t left = std::int64_t{x} + ox_, top = std::int64_t{y} + oy_;
+    const std::int64_t c1 = std::max<std::int64_t>(0, vx1_ - left);
+    const CanvasRefs canvas{plane_.data(), shown_.data(), generation_};
+    for (std::size_t start = 0, r = 0; start < count; start += width, ++r) {
+        const std::int64_t ay = top + static_cast<std::int64_t>(r);
+        if (ay < vy1_ || ay > vy2_) continue;
+        const std::int64_t row_length = static_cast<std::int64_t>(std::min(width, count - start));
+        const std::int64_t c2 = std::min<std::int64_t>(row_length - 1, vx2_ - left);
+        if (c1 > c2) continue;
+        copy_block_row(canvas, static_cast<int>(left + c1), static_cast<int>(ay),
+                       &block.pixels[start + static_cast<std::size_t>(c1)],
+                       static_cast<int>(c2 - c1 + 1));
     }
 }
 

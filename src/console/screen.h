@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/format_memo.h"
+
 namespace orbiline {
 
 constexpr int kScreenWidth = 640;
@@ -119,8 +121,6 @@ class Screen {
     void fill_absolute(int x1, int y1, int x2, int y2, bool lit, int cx1, int cy1, int cx2,
                        int cy2);
     void draw_ellipse(double cx, double cy, double rx, double ry, int colour);
-    void print_number_field(double value, int before, int after);
-    void print_text_field(std::string_view text, int width);
 
     std::array<std::uint8_t, kBytesPerRow * kScreenHeight> plane_{};
     int row_ = 1;
@@ -129,6 +129,10 @@ class Screen {
     int ox_ = 0, oy_ = 0;  // viewport origin: where relative (0, 0) lies
     int vx1_ = 0, vy1_ = 0, vx2_ = kScreenWidth - 1, vy2_ = kScreenHeight - 1;  // clip, on screen
     std::uint64_t generation_ = 0;
+    // The glyph each text cell is known to show exactly, or 0xFF when not known: a print leaves
+    // the cells that already show its characters as they are.
+    std::array<std::uint8_t, kTextRows * kTextCols> shown_;
+    FormatMemo memo_;  // the characters of recent formatted prints
 };
 
 // The 8x8 glyphs of the printable ASCII characters, generated at build time.
