@@ -1,0 +1,320 @@
+// The screen draws exactly what a plain pixel-by-pixel canvas draws, however its operations mix,
+// and a replay draws the same canvas as one whose screen forgets everything between sentences.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/errors.h"
+#include "control/program.h"
+#include "control/sentence.h"
+#include "control/startup.h"
+#include "fix/status_panel.h"
+#include "plot/frame.h"
+#include "plot/geometry.h"
+#include "recording/commands.h"
+#include "robustness/reference_canvas.h"
+#include "support/fake_host.h"
+#include "waypoints/waypoint_file.h"
+
+namespace orbiline {
+namespace {
+
+using testing::ReferenceCanvas;
+
+// What a print through this template shows, as a screen that has printed nothing before forms
+// it (the characters must fit one row).
+std::string formed(std::string_view format, const std::vector<FormatItem>& items) {
+    Screen fresh;
+    fresh.print_formatted(format, std::span<const FormatItem>(items), false);
+    return fresh.read_text(1, 1, fresh.cursor_col() - 1);
+}
+
+// Random operations on the screen and on the reference canvas alike. The values come from small
+// pools so that prints, items and places repeat, as they do on the running screen.
+class MixedOperations {
+  public:
+    explicit MixedOperations(unsigned seed) : random_(seed) {}
+
+    void step(Screen& s, ReferenceCanvas& r) {
+        using Operation = void (MixedOperations::*)(Screen&, ReferenceCanvas&);
+        static constexpr Operation kOperations[] = {&MixedOperations::print_word,
+                                                    &MixedOperations::print_word,
+                                                    &MixedOperations::print_formatted,
+                                                    &MixedOperations::print_formatted,
+                                                    &MixedOperations::print_at_bottom,
+                                                    &MixedOperations::fill,
+                                                    &MixedOperations::line,
+                                                    &MixedOperations::block,
+                                                    &MixedOperations::viewport,
+                                                    &MixedOperations::point,
+                                                    &MixedOperations::clear_area,
+                                                    &MixedOperations::now_and_then_clear};
+        (this->*kOperations[pick(std::size(kOperations))])(s, r);
+    }
+    const std::string& last_operation() const { return description_; }
+
+  private:
+    static constexpr std::array<std::string_view, 8> kWords{
+        "SV  5", "EV  -40", "Position=N35", " LOCK ", "in USE", "TOKYO \x01", "", "WGS-84"};
+    static constexpr std::array<std::string_view, 6> kFormats{
+        "SV###", "EV####", "###.##km/gr", "Sat.=!-!", "Angle=\\ \\", "\\   \\ !##:##.#"};
+
+    int pick(std::size_t n) { return static_cast<int>(random_() % n); }
+    int coordinate(int range) { return pick(static_cast<std::size_t>(range)) - 30; }
+    void place(Screen& s, ReferenceCanvas& r) {
+        const int row = 1 + pick(6), col = 1 + pick(12) * 6;  // few places, often the same
+        s.set_cursor(row, col);
+        r.set_cursor(row, col);
+    }
+
+    void print_at_bottom(Screen& s, ReferenceCanvas& r) {
+        s.set_cursor(25, 1 + pick(80));
+        r.set_cursor(25, s.cursor_col());
+        last_ = static_cast<std::size_t>(pick(kWords.size()));
+        s.print_line(kWords[last_]);
+        r.print_line(kWords[last_]);
+        description_ = "print_line at the bottom";
+    }
+
+    void point(Screen& s, ReferenceCanvas& r) {
+        const int x = coordinate(700), y = coordinate(260), c = pick(2) * 15;
+        s.set_point(x, y, c);
+        r.set_point(x, y, c);
+        description_ = "set_point";
+    }
+
+    void clear_area(Screen& s, ReferenceCanvas& r) {
+        const int x1 = coordinate(700), y1 = coordinate(260);
+        const int x2 = x1 + pick(60), y2 = y1 + pick(30);
+        s.clear_rect(x1, y1, x2, y2);
+        r.clear_rect(x1, y1, x2, y2);
+        description_ = "clear_rect";
+    }
+
+    void now_and_then_clear(Screen& s, ReferenceCanvas& r) {
+        if (pick(40) != 0) return;
+        s.clear();
+        r.clear();
+        description_ = "clear";
+    }
+
+    void print_word(Screen& s, ReferenceCanvas& r) {
+        place(s, r);
+        last_ = static_cast<std::size_t>(pick(kWords.size()));
+        s.print(kWords[last_]);
+        r.print(kWords[last_]);
+        description_ = "print";
+    }
+
+    // The text item lives in one buffer changed in place, so a changed text keeps its address.
+    void print_formatted(Screen& s, ReferenceCanvas& r) {
+        place(s, r);
+        text_.assign(pick(2) ? "45" : "-7");
+        text_[0] = "4-T"[pick(3)];
+        const double numbers[] = {5, -40, 0.5, 2.125, 1e7, -0.0, 35.25};
+        std::vector<FormatItem> items;
+        const int count = 1 + pick(3);
+        for (int i = 0; i < count; ++i) {
+            if (pick(3) == 0)
+                items.emplace_back(std::string_view(text_));
+            else
+                items.emplace_back(numbers[pick(std::size(numbers))]);
+        }
+        const std::string_view format = kFormats[pick(kFormats.size())];
+        r.print(formed(format, items));
+        s.print_formatted(format, std::span<const FormatItem>(items), false);
+        description_ = "print_formatted \"" + std::string(format) + "\"";
+    }
+
+    void fill(Screen& s, ReferenceCanvas& r) {
+        const int x1 = coordinate(700), y1 = coordinate(260);
+        const int x2 = x1 + pick(80), y2 = y1 + pick(pick(4) == 0 ? 200 : 12);
+        const int c = pick(2) * 15;
+        s.fill_box(x1, y1, x2, y2, c);
+        r.fill_box(x1, y1, x2, y2, c);
+        description_ = "fill_box";
+    }
+
+    void line(Screen& s, ReferenceCanvas& r) {
+        const int x1 = coordinate(700), y1 = coordinate(260);
+        const bool flat = pick(2) == 0;
+        const int x2 = coordinate(700), y2 = flat ? y1 : coordinate(260);
+        const std::uint16_t style = pick(3) == 0 ? std::uint16_t{0xCCCC} : kSolid;
+        const int c = pick(3) == 0 ? 0 : 15;
+        s.draw_line(x1, y1, x2, y2, c, style);
+        r.draw_line(x1, y1, x2, y2, c, style);
+        description_ = "draw_line";
+    }
+
+    void block(Screen& s, ReferenceCanvas& r) {
+        PixelBlock b;
+        b.width = 1 + pick(20);
+        b.height = 1 + pick(12);
+        b.pixels.resize(static_cast<std::size_t>(b.width * b.height - pick(2) * pick(b.width)));
+        for (auto& px : b.pixels) px = static_cast<std::uint8_t>(pick(2));
+        const int x = coordinate(700), y = coordinate(260);
+        s.put_block(x, y, b);
+        r.put_block(x, y, b);
+        description_ = "put_block";
+    }
+
+    void viewport(Screen& s, ReferenceCanvas& r) {
+        if (pick(2) == 0) {
+            s.reset_viewport();
+            r.reset_viewport();
+            description_ = "reset_viewport";
+            return;
+        }
+        const int x1 = coordinate(700), y1 = coordinate(260);
+        const int x2 = x1 + pick(300), y2 = y1 + pick(150);
+        s.set_viewport(x1, y1, x2, y2);
+        r.set_viewport(x1, y1, x2, y2);
+        description_ = "set_viewport";
+    }
+
+    std::mt19937 random_;
+    std::string text_;
+    std::size_t last_ = 0;
+    std::string description_;
+};
+
+class MixedOperationsTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(MixedOperationsTest, ScreenDrawsWhatThePlainCanvasDraws) {
+    Screen s;
+    ReferenceCanvas r;
+    MixedOperations ops(GetParam());
+    for (int i = 0; i < 6000; ++i) {
+        ops.step(s, r);
+        if (i % 20 != 0) continue;
+        const std::string where = testing::first_difference(s, r);
+        ASSERT_EQ(where, "") << "after operation " << i << ", " << ops.last_operation();
+        ASSERT_EQ(s.cursor_row(), r.cursor_row());
+        ASSERT_EQ(s.cursor_col(), r.cursor_col());
+    }
+    EXPECT_EQ(testing::first_difference(s, r), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MixedOperationsTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+// A program running the replay of the sample drive, sentence by sentence, with the views and
+// commands a user opens on the way.
+class Replay {
+  public:
+    explicit Replay(bool forget_between_sentences) : forget_(forget_between_sentences) {
+        initialise_settings(p);
+        p.config.operating_mode = 0;
+        p.config.input_file_name = "DRIVE.LOG";
+        p.config.directory_prefix = std::string(ORBILINE_SOURCE_DIR) + "/samples/";
+        p.config.start_x = 259;
+        p.config.start_y = 112;
+        p.config.plot_scale = 2;
+        p.screen.clear();
+        draw_screen_frame(p);
+        init_ellipsoid(p);
+        load_waypoints(p);
+        p.plot.origin_x = p.config.start_x;
+        p.plot.origin_y = p.config.start_y;
+        attach_commands(p);
+    }
+
+    void feed(const std::string& line) {
+        if (forget_) forget_everything();
+        p.current_line = line;
+        if (!is_receiver_sentence(line)) return;
+        cut_fields(p);
+        p.key_events.check();
+        update_fix(p);
+        ++p.sentences_handled;
+        p.key_events.check();
+        host.wait(100);  // the receiver's pace, roughly: keys typed meanwhile come due
+    }
+
+    FakeHost host;
+    Program p{host};
+
+  private:
+    // A screen that shows the same pixels but has never printed anything.
+    void forget_everything() {
+        const int row = p.screen.cursor_row(), col = p.screen.cursor_col();
+        Screen fresh;
+        fresh.put_block(0, 0, p.screen.save_block(0, 0, kScreenWidth - 1, kScreenHeight - 1));
+        fresh.set_cursor(row, std::min(col, kTextCols));
+        if (col > kTextCols) fresh.print(p.screen.read_text(row, kTextCols, 1));
+        p.screen = fresh;
+    }
+    bool forget_;
+};
+
+std::vector<std::string> sample_drive() {
+    std::ifstream in(std::string(ORBILINE_SOURCE_DIR) + "/samples/drive.log", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Keys pressed on the way: the sky plot and back, the waypoint page with a waypoint and back,
+// knots, received time, the display held and let go, a new scale.
+void press_keys_at(Replay& r, std::size_t i) {
+    struct Press {
+        std::size_t at;
+        int key;
+        std::string_view typed;
+    };
+    static constexpr Press kPresses[] = {
+        {150, 8, ""},  {400, 8, ""},       {600, 9, ""},  {650, 0, "B"},  {900, 9, ""},
+        {1000, 6, ""}, {1100, 7, ""},      {1200, 1, ""}, {1260, 1, ""},  {1500, 3, "1\r"},
+        {1800, 6, ""}, {2000, 3, "0.5\r"}, {2400, 9, ""}, {2450, 0, "@"}, {2600, 9, ""},
+    };
+    for (const Press& press : kPresses) {
+        if (press.at != i) continue;
+        if (press.key != 0) r.host.press(Key::function(press.key));
+        r.host.type_after(50, press.typed);  // after the command has taken its key
+    }
+}
+
+// The keys took effect: the views were open and the scales set when the test says.
+void expect_views_of_the_way(const Replay& r, std::size_t i) {
+    if (i == 300) {
+        EXPECT_EQ(r.p.satellites.sky_plot_shown, 1);
+    } else if (i == 700) {
+        EXPECT_TRUE(r.p.page.waypoint_page_shown);
+    } else if (i == 1700) {
+        EXPECT_EQ(r.p.config.plot_scale, 1.0f);
+    } else if (i == 2100) {
+        EXPECT_EQ(r.p.config.plot_scale, 0.5f);
+    }
+}
+
+TEST(ReplayCanvas, RememberingScreenDrawsWhatAForgettingScreenDraws) {
+    const std::vector<std::string> lines = sample_drive();
+    ASSERT_GT(lines.size(), 3000u);
+    Replay kept(false), forgetting(true);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        press_keys_at(kept, i);
+        press_keys_at(forgetting, i);
+        try {
+            kept.feed(lines[i]);
+            forgetting.feed(lines[i]);
+        } catch (const ProgramEnd& end) {
+            FAIL() << "the replay ended at line " << i + 1 << ": " << end.message;
+        }
+        ASSERT_EQ(std::memcmp(kept.p.screen.plane(), forgetting.p.screen.plane(),
+                              kBytesPerRow * kScreenHeight),
+                  0)
+            << "the canvases part at line " << i + 1;
+        expect_views_of_the_way(kept, i);
+    }
+    EXPECT_EQ(kept.p.sentences_handled, forgetting.p.sentences_handled);
+    EXPECT_GT(kept.p.sentences_handled, 3000);
+}
+
+}  // namespace
+}  // namespace orbiline
