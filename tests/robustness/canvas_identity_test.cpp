@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/errors.h"
 #include "control/program.h"
-#include "control/sentence.h"
-#include "control/startup.h"
-#include "fix/status_panel.h"
-#include "plot/frame.h"
-#include "plot/geometry.h"
-#include "recording/commands.h"
 #include "robustness/reference_canvas.h"
-#include "support/fake_host.h"
-#include "waypoints/waypoint_file.h"
+#include "robustness/running_program.h"
 
 namespace orbiline {
 namespace {
@@ -201,44 +193,17 @@ TEST_P(MixedOperationsTest, ScreenDrawsWhatThePlainCanvasDraws) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MixedOperationsTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
-// A program running the replay of the sample drive, sentence by sentence, with the views and
-// commands a user opens on the way.
-class Replay {
+// The replay of the sample drive; the forgetting one gives its program, before every line, a
+// screen that shows the same pixels but has never printed anything.
+class Replay : public testing::RunningProgram {
   public:
-    explicit Replay(bool forget_between_sentences) : forget_(forget_between_sentences) {
-        initialise_settings(p);
-        p.config.operating_mode = 0;
-        p.config.input_file_name = "DRIVE.LOG";
-        p.config.directory_prefix = std::string(ORBILINE_SOURCE_DIR) + "/samples/";
-        p.config.start_x = 259;
-        p.config.start_y = 112;
-        p.config.plot_scale = 2;
-        p.screen.clear();
-        draw_screen_frame(p);
-        init_ellipsoid(p);
-        load_waypoints(p);
-        p.plot.origin_x = p.config.start_x;
-        p.plot.origin_y = p.config.start_y;
-        attach_commands(p);
-    }
-
+    explicit Replay(bool forget_between_sentences) : forget_(forget_between_sentences) {}
     void feed(const std::string& line) {
         if (forget_) forget_everything();
-        p.current_line = line;
-        if (!is_receiver_sentence(line)) return;
-        cut_fields(p);
-        p.key_events.check();
-        update_fix(p);
-        ++p.sentences_handled;
-        p.key_events.check();
-        host.wait(100);  // the receiver's pace, roughly: keys typed meanwhile come due
+        RunningProgram::feed(line);
     }
 
-    FakeHost host;
-    Program p{host};
-
   private:
-    // A screen that shows the same pixels but has never printed anything.
     void forget_everything() {
         const int row = p.screen.cursor_row(), col = p.screen.cursor_col();
         Screen fresh;
@@ -249,16 +214,6 @@ class Replay {
     }
     bool forget_;
 };
-
-std::vector<std::string> sample_drive() {
-    std::ifstream in(std::string(ORBILINE_SOURCE_DIR) + "/samples/drive.log", std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // Keys pressed on the way: the sky plot and back, the waypoint page with a waypoint and back,
 // knots, received time, the display held and let go, a new scale.
@@ -294,7 +249,7 @@ void expect_views_of_the_way(const Replay& r, std::size_t i) {
 }
 
 TEST(ReplayCanvas, RememberingScreenDrawsWhatAForgettingScreenDraws) {
-    const std::vector<std::string> lines = sample_drive();
+    const std::vector<std::string> lines = testing::sample_drive_lines();
     ASSERT_GT(lines.size(), 3000u);
     Replay kept(false), forgetting(true);
     for (std::size_t i = 0; i < lines.size(); ++i) {
