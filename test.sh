@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test. With CI set, the tests run once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets run for a minute each.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
@@ -15,4 +15,18 @@ if [ -n "${CI:-}" ]; then
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+  # The libFuzzer targets, about a minute each; a crash or a fault they check fails the run and
+  # leaves the input that caused it in build-fuzz/.
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORBILINE_FUZZ=ON -DORBILINE_SANITIZE=ON -DORBILINE_TOOLS=OFF
+  fuzz_targets=(sentence numeric_value waypoints print_formatted)
+  cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
+  for target in "${fuzz_targets[@]}"; do
+    work=$(mktemp -d)
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "build-fuzz/tests/fuzz/fuzz_$target" \
+      -max_total_time=60 -rss_limit_mb=2048 -artifact_prefix="build-fuzz/$target-" \
+      "$work" "tests/fuzz/corpus/$target"
+    rm -rf "$work"
+  done
 fi
