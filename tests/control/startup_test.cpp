@@ -33,10 +33,10 @@ class StartUp : public ::testing::Test {
         fs::current_path(dir);
         for (const char* name : {"GPS", "ASP", "SPD"}) ::unsetenv(name);
         std::ofstream replay("DRIVE.LOG", std::ios::binary);
-        testing::SentenceSpec spec;
+        testing::SentenceParts parts;
         for (int i = 0; i < 3; ++i) {
-            spec.longitude = "E1394512" + std::to_string(i);
-            replay << testing::make_sentence(spec) << "\r\n";
+            parts.longitude = "E1394512" + std::to_string(i);
+            replay << testing::make_sentence(parts) << "\r\n";
         }
     }
     void TearDown() override {
@@ -166,10 +166,10 @@ TEST_F(StartUp, ReplayWithoutSentencesEndsAtEndOfInput) {
 
 TEST_F(StartUp, PacedReplayFollowsTheReceiverClock) {
     std::ofstream replay("PACED.LOG", std::ios::binary);
-    testing::SentenceSpec spec;
+    testing::SentenceParts parts;
     for (const char* time : {"000010", "000011", "000013", "000013", "000019"}) {
-        spec.date_time = std::string("9601153") + time;
-        replay << testing::make_sentence(spec) << "\r\n";
+        parts.date_time = std::string("9601153") + time;
+        replay << testing::make_sentence(parts) << "\r\n";
     }
     replay.close();
     p.pace = 2;  // twice the receiver's speed: 9 receiver seconds take 4.5 s
@@ -230,7 +230,7 @@ class LiveStartUp : public StartUp {
 };
 
 TEST_F(LiveStartUp, MenuKeyChoosesCentreAndTheLogHoldsSentencesFromTheFirstFix) {
-    testing::SentenceSpec no_fix;
+    testing::SentenceParts no_fix;
     no_fix.latitude = "        ";
     const std::string waiting = testing::make_sentence(no_fix);
     const std::string fix = testing::make_sentence();

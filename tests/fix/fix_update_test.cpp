@@ -10,13 +10,13 @@
 namespace orbiline {
 namespace {
 
-using testing::SentenceSpec;
+using testing::SentenceParts;
 
 class FixUpdate : public PanelFixture, public ::testing::Test {
   protected:
     // Sentence n of a run that moves east and turns: every status text and gauge changes.
-    static SentenceSpec moving(int n) {
-        SentenceSpec s = southern();
+    static SentenceParts moving(int n) {
+        SentenceParts s = southern();
         s.longitude = n % 2 == 0 ? "E15112000" : "E00000000";
         s.latitude = n % 2 == 0 ? "S3352000" : "S0000000";
         s.heading = n % 2 == 0 ? " 90" : "  0";
@@ -26,7 +26,7 @@ class FixUpdate : public PanelFixture, public ::testing::Test {
         return s;
     }
     // True when the sentence's detail update ran: the needle points the sentence's way.
-    bool detail_ran_for(const SentenceSpec& s) const {
+    bool detail_ran_for(const SentenceParts& s) const {
         return p.panel.needle_tip && p.panel.needle_tip->y == (s.heading == " 90" ? 23 : 10);
     }
     void live_without_log() {
@@ -49,7 +49,7 @@ TEST_P(CatchUp, SkipsTheDetailUpdateWhileCatchingUpInLiveModeOnly) {
     if (c.live) live_without_log();
     p.panel.catch_up_count = c.count;
     for (int n = 0; n < c.skipped + 2; ++n) {
-        const SentenceSpec s = moving(n);
+        const SentenceParts s = moving(n);
         feed(s);
         EXPECT_EQ(detail_ran_for(s), n >= c.skipped) << "update " << n + 1;
         EXPECT_EQ(text(5, 4, 3), s.speed) << "status rows follow every sentence";
@@ -85,7 +85,7 @@ TEST_F(FixUpdate, HeldDisplayKeepsLocatorAndGaugesWhileRowsChange) {
     EXPECT_EQ(p.panel.hold_display, 1);
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);
-        const SentenceSpec s = moving(n);
+        const SentenceParts s = moving(n);
         feed(s);
         EXPECT_EQ(text(3, 1, 20),
                   "Position=S" + std::string(n % 2 == 0 ? "33:52" : " 0: 0") + ": 0.0");

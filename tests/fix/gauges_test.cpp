@@ -9,23 +9,23 @@
 namespace orbiline {
 namespace {
 
-using testing::SentenceSpec;
+using testing::SentenceParts;
 
 class Gauges : public PanelFixture, public ::testing::Test {
   protected:
     void speed(const char* field) {
-        SentenceSpec s = southern();
+        SentenceParts s = southern();
         s.speed = field;
         feed(s);
     }
     void height(const char* field, const char* dimension) {
-        SentenceSpec s = southern();
+        SentenceParts s = southern();
         s.height = field;
         s.dimension = dimension;
         feed(s);
     }
     void heading(const char* field) {
-        SentenceSpec s = southern();
+        SentenceParts s = southern();
         s.heading = field;
         feed(s);
     }

@@ -24,14 +24,14 @@ struct PanelFixture {
 
     // A sentence south of the equator: the track plot keeps waiting for its first fix (a
     // northern one), so these tests see the status panel alone.
-    static testing::SentenceSpec southern() {
-        testing::SentenceSpec s;
+    static testing::SentenceParts southern() {
+        testing::SentenceParts s;
         s.latitude = "S3352000";
         s.longitude = "E15112000";
         return s;
     }
 
-    void feed(const testing::SentenceSpec& spec) { feed_line(testing::make_sentence(spec)); }
+    void feed(const testing::SentenceParts& parts) { feed_line(testing::make_sentence(parts)); }
     void feed_line(const std::string& line) {
         p.current_line = line;
         cut_fields(p);

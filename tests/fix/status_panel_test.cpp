@@ -7,12 +7,12 @@
 namespace orbiline {
 namespace {
 
-using testing::SentenceSpec;
+using testing::SentenceParts;
 
 class StatusRows : public PanelFixture, public ::testing::Test {};
 
 TEST_F(StatusRows, PrintsEveryPieceAtItsPlace) {
-    SentenceSpec s = southern();
+    SentenceParts s = southern();
     s.latitude = "S3505032";
     s.longitude = "E00900005";
     s.height = "  -45";
@@ -33,7 +33,7 @@ TEST_F(StatusRows, PrintsEveryPieceAtItsPlace) {
 }
 
 TEST_F(StatusRows, DecodesThePositionIntoSecondsAndDegrees) {
-    SentenceSpec s = southern();
+    SentenceParts s = southern();
     s.latitude = "S3505032";
     s.longitude = "W13945123";
     feed(s);
@@ -60,7 +60,7 @@ class SpeedRow : public PanelFixture, public ::testing::TestWithParam<SpeedCase>
 
 TEST_P(SpeedRow, ShowsTheUnitMarkAndTheConvertedSpeed) {
     p.panel.speed_factor = GetParam().factor;
-    SentenceSpec s = southern();
+    SentenceParts s = southern();
     s.speed = GetParam().field;
     feed(s);
     EXPECT_EQ(text(4, 1, 6), GetParam().label);
@@ -93,7 +93,7 @@ struct DatumCase {
 class Datum : public PanelFixture, public ::testing::TestWithParam<DatumCase> {};
 
 TEST_P(Datum, NamesTheKnownDatumsAndShowsOthersAsReceived) {
-    SentenceSpec s = southern();
+    SentenceParts s = southern();
     s.datum = GetParam().field;
     feed(s);
     EXPECT_EQ(p.fix.datum_label, GetParam().label);
@@ -111,7 +111,7 @@ TEST_F(StatusRows, PrecisionIndexFollowsTheLetterAndIsZeroWhenMissing) {
         std::int16_t index;
     };
     for (const Case& c : {Case{"A", 1}, Case{"Q", 17}, Case{"1", 49 - 64}, Case{"a", 33}}) {
-        SentenceSpec s = southern();
+        SentenceParts s = southern();
         s.dop = c.letter;
         feed(s);
         EXPECT_EQ(p.fix.dop_index, c.index) << c.letter;
@@ -122,7 +122,7 @@ TEST_F(StatusRows, PrecisionIndexFollowsTheLetterAndIsZeroWhenMissing) {
 
 // Receiver fields that spell numbers beyond 16 bits are held at the limits; the update goes on.
 TEST_F(StatusRows, OversizedNumbersDoNotEndTheProgram) {
-    SentenceSpec s = southern();
+    SentenceParts s = southern();
     s.height = "99999";
     s.speed = "9E9";
     s.heading = "9E9";

@@ -18,9 +18,9 @@ class TrackStart : public PlotTest {
         fix_waiting_at(1, 259, 112);
     }
     void receive(const std::string& latitude) {
-        SentenceSpec spec;
-        spec.latitude = latitude;
-        p.current_line = make_sentence(spec);
+        SentenceParts parts;
+        parts.latitude = latitude;
+        p.current_line = make_sentence(parts);
         cut_fields(p);
         plot_fix(p);
     }

@@ -37,12 +37,12 @@ class Binary : public ::testing::Test {
   protected:
     void SetUp() override {
         std::ofstream replay(dir / "DRIVE.LOG", std::ios::binary);
-        testing::SentenceSpec spec;
+        testing::SentenceParts parts;
         for (int i = 0; i < 20; ++i) {
-            spec.longitude = "E139451" + std::to_string(10 + i * 4);
-            spec.date_time =
+            parts.longitude = "E139451" + std::to_string(10 + i * 4);
+            parts.date_time =
                 "9602280" + std::string(i < 10 ? "2330" : "2331") + "0" + std::to_string(i % 10);
-            replay << testing::make_sentence(spec) << "\r\n";
+            replay << testing::make_sentence(parts) << "\r\n";
         }
     }
     testing::RunResult orbiline(std::vector<std::string> args,

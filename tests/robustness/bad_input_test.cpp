@@ -23,10 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string sentence_at(int second) {
-    testing::SentenceSpec spec;
-    spec.date_time = "9602283233" + std::string(second < 10 ? "00" : "0") + std::to_string(second);
-    spec.date_time.resize(13, '0');
-    return testing::make_sentence(spec);
+    testing::SentenceParts parts;
+    parts.date_time = "9602283233" + std::string(second < 10 ? "00" : "0") + std::to_string(second);
+    parts.date_time.resize(13, '0');
+    return testing::make_sentence(parts);
 }
 
 std::string good_sentences(int count) {

@@ -13,7 +13,7 @@ namespace orbiline {
 namespace {
 
 using orbiline::testing::make_sentence;
-using orbiline::testing::SentenceSpec;
+using orbiline::testing::SentenceParts;
 
 // Where channel k's items sit on the screen.
 struct Place {
@@ -27,8 +27,8 @@ Place place_of(int k) {
 class ChannelTable : public ::testing::Test {
   protected:
     // Receives a sentence cut after `length` characters (0: whole) and updates the table.
-    void receive(const SentenceSpec& spec, std::size_t length = 0) {
-        p.current_line = make_sentence(spec);
+    void receive(const SentenceParts& parts, std::size_t length = 0) {
+        p.current_line = make_sentence(parts);
         if (length != 0) p.current_line.resize(length);
         cut_fields(p);
         update_satellite_table(p);
@@ -66,10 +66,10 @@ class Decoding : public ChannelTable, public ::testing::WithParamInterface<Decod
 
 TEST_P(Decoding, PrintsEveryItemAtItsPlace) {
     const DecodeCase& c = GetParam();
-    SentenceSpec spec;
-    for (auto& f : spec.channels) f = "AAAGA";  // no state: channel_state is the tested one's
-    spec.channels[c.channel - 1] = c.field;
-    receive(spec, c.line_length);
+    SentenceParts parts;
+    for (auto& f : parts.channels) f = "AAAGA";  // no state: channel_state is the tested one's
+    parts.channels[c.channel - 1] = c.field;
+    receive(parts, c.line_length);
     const Place at = place_of(c.channel);
     EXPECT_EQ(p.screen.read_text(at.first_row, at.col + 1, 5), c.satellite);
     EXPECT_EQ(p.screen.read_text(at.first_row + 1, at.col, 6), c.elevation);
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.what; });
 
 TEST_F(ChannelTable, EmptyFieldReadsAsDefaultForTheRestOfTheUpdate) {
-    SentenceSpec spec;
-    receive(spec, 73);  // channels 3 to 8 lie beyond the end of the line
+    SentenceParts parts;
+    receive(parts, 73);  // channels 3 to 8 lie beyond the end of the line
     for (int k = 3; k <= 8; ++k) EXPECT_EQ(p.fields[10 + k], "AAAAA") << k;
     const Place at = place_of(3);
     EXPECT_EQ(p.screen.read_text(at.first_row, at.col + 1, 5), "SV  1");
@@ -122,10 +122,10 @@ TEST_F(ChannelTable, EmptyFieldReadsAsDefaultForTheRestOfTheUpdate) {
 }
 
 TEST_F(ChannelTable, SentenceWithoutChannelDataChangesNothing) {
-    receive(SentenceSpec{});
+    receive(SentenceParts{});
     const PixelBlock before = p.screen.save_block(520, 40, 639, 199);
     const std::string text_before = p.screen.read_text(6, 67, 13) + p.screen.read_text(25, 67, 13);
-    SentenceSpec other;
+    SentenceParts other;
     for (auto& f : other.channels) f = "XJJAZ";
     receive(other, 63);
     EXPECT_TRUE(p.fields[11].empty());
@@ -134,25 +134,25 @@ TEST_F(ChannelTable, SentenceWithoutChannelDataChangesNothing) {
 }
 
 TEST_F(ChannelTable, LevelZeroErasesTheBarAndLaterErasesNothing) {
-    SentenceSpec spec;
-    receive(spec);  // channel 1 "CJbFM": bar to 554
+    SentenceParts parts;
+    receive(parts);  // channel 1 "CJbFM": bar to 554
     ASSERT_EQ(bar_end(1), 554);
-    spec.channels[0] = "CJbF@";
-    receive(spec);
+    parts.channels[0] = "CJbF@";
+    receive(parts);
     EXPECT_EQ(bar_end(1), -1);
     EXPECT_EQ(p.satellites.channels[0].level, 0);
     p.screen.set_point(540, place_of(1).bar_y);  // something else drawn where the bar was
-    receive(spec);
+    receive(parts);
     EXPECT_TRUE(p.screen.pixel(540, place_of(1).bar_y));
 }
 
 TEST_F(ChannelTable, ShorterBarErasesTheLongerOne) {
-    SentenceSpec spec;
-    spec.channels[4] = "AAAAZ";
-    receive(spec);
+    SentenceParts parts;
+    parts.channels[4] = "AAAAZ";
+    receive(parts);
     ASSERT_EQ(bar_end(5), 638);
-    spec.channels[4] = "AAAAB";
-    receive(spec);
+    parts.channels[4] = "AAAAB";
+    receive(parts);
     EXPECT_EQ(bar_end(5), 590);
 }
 
@@ -161,12 +161,12 @@ TEST_F(ChannelTable, ShorterBarErasesTheLongerOne) {
 class UnknownState : public ChannelTable, public ::testing::WithParamInterface<char> {};
 
 TEST_P(UnknownState, KeepsOldLabelAndPreviousChannelsState) {
-    SentenceSpec spec;
-    spec.channels[1] = "DDDBK";
-    receive(spec);
+    SentenceParts parts;
+    parts.channels[1] = "DDDBK";
+    receive(parts);
     ASSERT_EQ(label_of(2), " LOCK ");
-    for (int i = 1; i < 8; ++i) spec.channels[i] = std::string("DDD") + GetParam() + "K";
-    receive(spec);  // channel 1 is in USE
+    for (int i = 1; i < 8; ++i) parts.channels[i] = std::string("DDD") + GetParam() + "K";
+    receive(parts);  // channel 1 is in USE
     EXPECT_EQ(label_of(2), " LOCK ");
     EXPECT_EQ(label_of(3), "in USE");
     EXPECT_EQ(p.satellites.channel_state, 15);
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, UnknownState, ::testing::Values('G', 'Z', '@',
 
 TEST_F(ChannelTable, HoldsTheSkyPlotKeyWhileDrawing) {
     p.key_events.arm(8);
-    receive(SentenceSpec{});
+    receive(SentenceParts{});
     EXPECT_EQ(p.key_events.state(8), KeyEvents::State::Held);
 }
 

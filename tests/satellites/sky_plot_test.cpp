@@ -14,7 +14,7 @@ namespace orbiline {
 namespace {
 
 using orbiline::testing::make_sentence;
-using orbiline::testing::SentenceSpec;
+using orbiline::testing::SentenceParts;
 
 constexpr int kAreaX = 56, kAreaY = 25;
 
@@ -49,8 +49,8 @@ Extent lit_extent(const Program& p) {
 
 class SkyPlot : public ::testing::Test {
   protected:
-    void receive(const SentenceSpec& spec) {
-        p.current_line = make_sentence(spec);
+    void receive(const SentenceParts& parts) {
+        p.current_line = make_sentence(parts);
         cut_fields(p);
         update_satellite_table(p);
     }
@@ -89,35 +89,35 @@ INSTANTIATE_TEST_SUITE_P(Angles, Position,
 
 TEST_F(SkyPlot, OnlyInUseChannelsAreCircledAndUnknownStatesInherit) {
     toggle_sky_plot(p);
-    SentenceSpec spec;
-    spec.channels = {"CAJFM",   // in USE: east point
-                     "DJAGM",   // unknown state after an in-use channel: circled at the zenith
-                     "EDSBM",   // LOCK
-                     "FGbCM",   // Will
-                     "GAADM",   // HOLD
-                     "HAAEM",   // HELTH
-                     "IAA5M",   // below "A": keeps HELTH
-                     "JGbFM"};  // in USE
-    receive(spec);
+    SentenceParts parts;
+    parts.channels = {"CAJFM",   // in USE: east point
+                      "DJAGM",   // unknown state after an in-use channel: circled at the zenith
+                      "EDSBM",   // LOCK
+                      "FGbCM",   // Will
+                      "GAADM",   // HOLD
+                      "HAAEM",   // HELTH
+                      "IAA5M",   // below "A": keeps HELTH
+                      "JGbFM"};  // in USE
+    receive(parts);
     EXPECT_EQ(chart_pixels(p), expected_chart({{300, 80}, {200, 80}, {183, 60}}));
 }
 
 TEST_F(SkyPlot, ChangedLetterRedrawsTheChartAtTheNextUpdate) {
     toggle_sky_plot(p);
-    SentenceSpec spec;
-    for (auto& f : spec.channels) f = "AAABM";
-    spec.channels[0] = "CAJFM";
-    receive(spec);
+    SentenceParts parts;
+    for (auto& f : parts.channels) f = "AAABM";
+    parts.channels[0] = "CAJFM";
+    receive(parts);
     EXPECT_EQ(p.satellites.sky_redraw_needed, 1);  // the letters seen first
-    receive(spec);
+    receive(parts);
     EXPECT_EQ(p.satellites.sky_redraw_needed, 0);
     EXPECT_EQ(chart_pixels(p), expected_chart({{300, 80}}));
 
-    spec.channels[0] = "CJAFM";  // the satellite moves to the zenith
-    receive(spec);
+    parts.channels[0] = "CJAFM";  // the satellite moves to the zenith
+    receive(parts);
     EXPECT_EQ(p.satellites.sky_redraw_needed, 1);
     EXPECT_EQ(chart_pixels(p), expected_chart({{300, 80}, {200, 80}}));  // the old one stays
-    receive(spec);
+    receive(parts);
     EXPECT_EQ(p.satellites.sky_redraw_needed, 0);
     EXPECT_EQ(chart_pixels(p), expected_chart({{200, 80}}));
 }

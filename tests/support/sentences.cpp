@@ -10,7 +10,7 @@ void put(std::string& line, const std::string& text, size_t width) {
 }
 }  // namespace
 
-std::string make_sentence(const SentenceSpec& s) {
+std::string make_sentence(const SentenceParts& s) {
     std::string line = "SONY";
     put(line, s.number, 2);
     put(line, s.date_time, 13);

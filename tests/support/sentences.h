@@ -5,7 +5,7 @@
 
 namespace orbiline::testing {
 
-struct SentenceSpec {
+struct SentenceParts {
     std::string number = "01";                // characters 5-6
     std::string date_time = "9601153123000";  // YYMMDD, mode letter, HHMMSS
     std::string latitude = "N3540123";        // hemisphere, DD MM SSS (tenths)
@@ -23,6 +23,6 @@ struct SentenceSpec {
 };
 
 // The whole line: "SONY", then every field at its place, 108 characters.
-std::string make_sentence(const SentenceSpec& spec = {});
+std::string make_sentence(const SentenceParts& parts = {});
 
 }  // namespace orbiline::testing

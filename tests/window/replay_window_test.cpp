@@ -21,17 +21,17 @@ namespace fs = std::filesystem;
 // A drive to the north-east, one sentence a second.
 void write_replay(const fs::path& path, int sentences) {
     std::ofstream out(path, std::ios::binary);
-    SentenceSpec spec;
+    SentenceParts parts;
     char text[32];
     for (int i = 0; i < sentences; ++i) {
         const int second = i % 60, minute = i / 60 % 60, hour = 3 + i / 3600;
         std::snprintf(text, sizeof text, "9602283%02d%02d%02d", hour, minute, second);
-        spec.date_time = text;
+        parts.date_time = text;
         std::snprintf(text, sizeof text, "N35%02d%03d", 40 + i / 600 % 20, i % 600);
-        spec.latitude = text;
+        parts.latitude = text;
         std::snprintf(text, sizeof text, "E139%02d%03d", 45 + i / 450 % 15, (i * 4 / 3) % 600);
-        spec.longitude = text;
-        out << make_sentence(spec) << "\r\n";
+        parts.longitude = text;
+        out << make_sentence(parts) << "\r\n";
     }
 }
 
