@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -122,8 +123,11 @@ class DiskOutput final : public ChannelImpl {
             staged_ += "\r\n";
             out = staged_;
         }
-        if (int err = write_fully(fd_, out))
+        if (int err = write_fully(fd_, out)) {
+            take_back_partial_write();
             throw ChannelError(write_error_number(err), host_message(err, "write"));
+        }
+        written_ += out.size();
     }
 
     void close() override {
@@ -137,9 +141,19 @@ class DiskOutput final : public ChannelImpl {
     }
 
   private:
+    // A write that failed half-way (a full disk takes what fits) leaves part of its text in the
+    // file: the file is cut back to what the writes before it made, so that it never ends in a
+    // partial line. The file was emptied when it was opened, so that is all it holds.
+    void take_back_partial_write() {
+        if (!regular_) return;
+        const auto end = static_cast<off_t>(written_);
+        if (::ftruncate(fd_, end) == 0) ::lseek(fd_, end, SEEK_SET);
+    }
+
     int fd_;
     bool regular_;
-    std::string staged_;  // keeps its storage from line to line
+    std::uint64_t written_ = 0;  // bytes of the writes that went through whole
+    std::string staged_;         // keeps its storage from line to line
 };
 
 }  // namespace

@@ -1,0 +1,255 @@
+// Live runs that meet trouble: the log's disk fills up, and the receiver line carries noise,
+// bursts that overflow the receive buffer, and an adapter pulled out for a while. A full disk
+// ends the program quietly with status 3 and the log whole up to the last line that fitted; the
+// line faults are ridden out without a message, and Q while the errors repeat ends the run with
+// every file closed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/files.h"
+#include "support/run_binary.h"
+#include "support/sentences.h"
+
+namespace orbiline {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+using testing::read_file;
+
+// The log file the program wrote in dir (its name is the start time: 8 characters, a point
+// and 3 more).
+std::string log_in(const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 12 && name[8] == '.' && name[0] != 'C') return read_file(entry.path());
+    }
+    return {};
+}
+
+// The lines of a log, each checked to be whole: a receiver line ended by CR LF. Lines as the
+// test's receiver sends them are all 108 characters; after an overflow of the receive buffer a
+// logged line may join pieces of two sentences, as it was received.
+std::vector<std::string> whole_lines(const std::string& log, bool all_108 = false) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        const std::size_t end = log.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "the log ends in a partial line: \"" << log.substr(at) << "\"";
+            break;
+        }
+        lines.push_back(log.substr(at, end - at));
+        if (all_108) {
+            EXPECT_EQ(lines.back().size(), 108u) << lines.back();
+        }
+        EXPECT_EQ(lines.back().substr(0, 4), "SONY") << lines.back();
+        at = end + 2;
+    }
+    return lines;
+}
+
+class Durability : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (mounted_) ::umount2(disk().c_str(), MNT_DETACH);
+        if (simulator_ > 0) {
+            ::kill(simulator_, SIGTERM);
+            ::waitpid(simulator_, nullptr, 0);
+        }
+    }
+
+    fs::path disk() const { return dir / "disk"; }
+    // A file system of 64 KiB for the log; false where this test may not mount one.
+    bool mount_small_disk() {
+        fs::create_directories(disk());
+        mounted_ = ::mount("tmpfs", disk().c_str(), "tmpfs", 0, "size=64k") == 0;
+        return mounted_;
+    }
+
+    // The receiver simulator on a pseudo-terminal reached through dir/receiver.
+    std::string start_simulator(std::vector<std::string> options) {
+        const std::string link = (dir / "receiver").string();
+        options.insert(options.begin(), {"--pty", "--link", link});
+        simulator_ = ::fork();
+        if (simulator_ == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string program = testing::built_program("orbiline-sim");
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (auto& o : options) argv.push_back(o.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        for (int i = 0; i < 500 && !fs::exists(link); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return link;
+    }
+
+    testing::RunResult live_run(const std::string& port, const std::string& keys) {
+        return testing::run_program(testing::built_program("orbiline"),
+                                    {"--headless", "--mode", "1", "--com1", port, "--menu", "3",
+                                     "--ellipsoid", "A", "--keys", keys, "--text", "out.txt"},
+                                    dir.string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}}, 90);
+    }
+
+    std::string screen_text() const { return read_file(dir / "out.txt"); }
+
+    testing::ScratchDirectory scratch{"orbiline-durable"};
+    const fs::path& dir = scratch.path();
+
+  private:
+    bool mounted_ = false;
+    pid_t simulator_ = -1;
+};
+
+// The i-th sentence of the test's receiver, told apart by the uninterpreted field 7.
+std::string numbered_sentence(int i) {
+    testing::SentenceParts parts;
+    parts.field7 = "#" + std::to_string(i);
+    return testing::make_sentence(parts);
+}
+
+// The program live on a pseudo-terminal whose other end this test writes, with the log in the
+// small disk; sentences go out one by one until the program has ended.
+class FullDisk : public Durability {
+  protected:
+    int run_until_the_program_ends() {
+        int master = -1, slave = -1;
+        char name[256];
+        termios raw{};
+        ::cfmakeraw(&raw);
+        EXPECT_EQ(::openpty(&master, &slave, name, &raw, nullptr), 0);
+        const pid_t child = ::fork();
+        if (child == 0) exec_program(name);
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        int status = -1;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        for (int i = 0; Clock::now() < deadline; ++i) {
+            if (::waitpid(child, &status, WNOHANG) == child) break;
+            if (i < 5000) send(master, numbered_sentence(i) + "\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (status == -1) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        ::close(master);
+        ::close(slave);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+  private:
+    [[noreturn]] void exec_program(const char* port) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::setenv("GPS", (disk().string() + "/").c_str(), 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        const int err = ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        const std::string program = testing::built_program("orbiline");
+        ::execl(program.c_str(), program.c_str(), "--headless", "--mode", "1", "--com1", port,
+                "--menu", "3", "--ellipsoid", "A", "--text", "out.txt",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    static void send(int master, const std::string& line) {
+        std::string_view rest = line;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(master, rest.data(), rest.size());
+            if (n > 0) {
+                rest.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
+            pollfd p{master, POLLOUT, 0};
+            if (::poll(&p, 1, 100) <= 0) return;  // nobody reads any more
+        }
+    }
+};
+
+TEST_F(FullDisk, EndsQuietlyWithStatus3AndTheLogWholeUpToTheLastLineThatFitted) {
+    if (!mount_small_disk()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (not root?)";
+    const int status = run_until_the_program_ends();
+    ASSERT_EQ(status, 3);
+    const std::string err = read_file(dir / "err.txt");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("disk full"), std::string::npos) << err;
+    EXPECT_EQ(screen_text().find("Hit any key"), std::string::npos) << "the program was not quiet";
+    const std::string log = log_in(disk());
+    const std::vector<std::string> lines = whole_lines(log, true);
+    ASSERT_FALSE(lines.empty());
+    constexpr std::size_t kDisk = 64 * 1024, kLine = 110;
+    EXPECT_EQ(lines.size(), kDisk / kLine) << "every line that fitted is there, whole";
+    // The lines are the test's, in the order sent (one may be missing when the receive buffer
+    // overflowed on a slow machine; none comes twice or out of order).
+    int previous = -1;
+    for (const std::string& line : lines) {
+        const int n = std::stoi(line.substr(48, 12));
+        EXPECT_EQ(line, numbered_sentence(n));
+        EXPECT_GT(n, previous);
+        previous = n;
+    }
+}
+
+// The line faults of the simulator, each in a run of its own; the run ends at the receiver's
+// end-of-file mark.
+struct LineFault {
+    const char* name;
+    std::vector<std::string> options;
+    std::size_t lines_at_least;  // logged: reading went on after the fault
+};
+
+class LineFaults : public Durability, public ::testing::WithParamInterface<LineFault> {};
+
+TEST_P(LineFaults, ReadingGoesOnWithoutAMessage) {
+    std::vector<std::string> options = GetParam().options;
+    options.insert(options.end(), {"--speed", "20", "--no-fix", "2", "--eof"});
+    const std::string port = start_simulator(options);
+    const auto r = live_run(port, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(screen_text().find("[ E O F ]"), std::string::npos);
+    EXPECT_EQ(screen_text().find("Hit any key"), std::string::npos);
+    EXPECT_GE(whole_lines(log_in(dir)).size(), GetParam().lines_at_least);
+}
+
+const LineFault kLineFaults[] = {
+    {"Noise", {"--noise", "--count", "120"}, 80},
+    {"Burst", {"--burst", "400", "--burst-at", "30", "--count", "480"}, 60},
+    {"Unplug", {"--unplug", "2", "--unplug-at", "40", "--count", "120"}, 60},
+};
+
+INSTANTIATE_TEST_SUITE_P(Simulator, LineFaults, ::testing::ValuesIn(kLineFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Durability, QuitKeyWhileTheAdapterIsOutEndsWithEveryFileClosed) {
+    const std::string port = start_simulator({"--speed", "20", "--no-fix", "1", "--unplug", "120",
+                                              "--unplug-at", "40", "--count", "200"});
+    const auto started = Clock::now();
+    const auto r = live_run(port, "wait:4500 \"Q\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(30)) << "Q did not end the run";
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(screen_text().find("[ E O F ]"), std::string::npos) << "the run ended otherwise";
+    EXPECT_GE(whole_lines(log_in(dir)).size(), 20u);
+}
+
+}  // namespace
+}  // namespace orbiline
