@@ -12,8 +12,19 @@ bool same_bits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The short texts of a print are compared eight bytes at a time, without a call.
 bool same_text(const char* a, std::string_view b) {
-    return b.empty() || std::memcmp(a, b.data(), b.size()) == 0;
+    const char* p = b.data();
+    std::size_t n = b.size();
+    for (; n >= 8; n -= 8, a += 8, p += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, p, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *p++) return false;
+    return true;
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ class DecimalDigits {
     }
 
     std::uint64_t mantissa_ = 0;
-    char digits_[kMaxDigits] = {};
+    char digits_[kMaxDigits];  // the first count_ are set
     int count_ = 0;
     long shift_ = 0;
 };
@@ -237,7 +237,17 @@ std::string non_finite_text(double value) {
 
 }  // namespace
 
+// Most receiver fields are blanks and a few digits: those are read in one pass here; any other
+// text takes the general reading, which gives the same value for these.
 double numeric_value(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (text.size() - at <= 15) {
+        std::uint64_t whole = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            whole = whole * 10 + static_cast<unsigned>(text[at] - '0');
+        if (at == text.size()) return static_cast<double>(whole);
+    }
     NumberCursor in(text);
     const double value = in.take('&') ? radix_number(in) : decimal_number(in);
     return value == 0 ? 0.0 : value;

@@ -37,9 +37,15 @@ class MinorOffsets {
   public:
     MinorOffsets(std::int64_t first, std::int64_t d, std::int64_t n)
         : negative_(d < 0), step_(2 * std::llabs(d)), divisor_(2 * std::max<std::int64_t>(n, 1)) {
-        const unsigned __int128 num = static_cast<unsigned __int128>(step_) * first + n;
-        quotient_ = static_cast<std::int64_t>(num / divisor_);
-        remainder_ = static_cast<std::int64_t>(num % divisor_);
+        if (step_ < (std::int64_t{1} << 31) && first < (std::int64_t{1} << 31)) {  // fits 64 bits
+            const std::int64_t num = step_ * first + n;
+            quotient_ = num / divisor_;
+            remainder_ = num % divisor_;
+        } else {
+            const unsigned __int128 num = static_cast<unsigned __int128>(step_) * first + n;
+            quotient_ = static_cast<std::int64_t>(num / divisor_);
+            remainder_ = static_cast<std::int64_t>(num % divisor_);
+        }
         step_quotient_ = step_ / divisor_;
         step_remainder_ = step_ % divisor_;
     }
@@ -82,7 +88,7 @@ void apply_mask(std::uint8_t& byte, std::uint8_t mask, bool lit) {
 }
 
 // Sets n bytes from p; the short runs of bars and cell rows are stored in place, without a call.
-void set_bytes(std::uint8_t* p, std::size_t n, std::uint8_t value) {
+[[gnu::always_inline]] inline void set_bytes(std::uint8_t* p, std::size_t n, std::uint8_t value) {
     if (n > 16) {
         std::memset(p, value, n);
     } else if (n >= 8) {
@@ -134,7 +140,8 @@ struct CanvasRefs {
 
 // Sets the pixels of mask in byte b of pixel row y to those of bits, as one-pixel plots would: a
 // byte that changes counts as a change and makes its cell's glyph unknown.
-void set_bits(const CanvasRefs& canvas, int y, int b, std::uint8_t mask, std::uint8_t bits) {
+[[gnu::always_inline]] inline void set_bits(const CanvasRefs& canvas, int y, int b,
+                                            std::uint8_t mask, std::uint8_t bits) {
     std::uint8_t& byte = canvas.plane[y * kBytesPerRow + b];
     const std::uint8_t after = static_cast<std::uint8_t>((byte & ~mask) | (bits & mask));
     if (after == byte) return;
@@ -158,14 +165,61 @@ void set_row_span(const CanvasRefs& canvas, int x1, int x2, int y, bool lit) {
 // of the screen at a time.
 void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* pixels, int count) {
     for (int i = 0; i < count;) {
-        const int b = (x + i) >> 3;
-        std::uint8_t mask = 0, bits = 0;
-        for (; i < count && ((x + i) >> 3) == b; ++i) {
-            const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> ((x + i) & 7));
-            mask |= bit;
-            if (pixels[i] != 0) bits |= bit;
+        const int bit = (x + i) & 7;
+        const int take = std::min(8 - bit, count - i);
+        unsigned bits = 0;
+        for (int t = 0; t < take; ++t) bits = (bits << 1) | (pixels[i + t] != 0 ? 1u : 0u);
+        const int shift = 8 - bit - take;
+        const auto mask = static_cast<std::uint8_t>(((1u << take) - 1) << shift);
+        set_bits(canvas, y, (x + i) >> 3, mask, static_cast<std::uint8_t>(bits << shift));
+        i += take;
+    }
+}
+
+// Up to eight bytes from p as a word, the first byte lowest; zero beyond n. Loads of four, two
+// and one byte, so that nothing past p + n is read and nothing is called.
+[[gnu::always_inline]] inline std::uint64_t load_bytes(const void* p, std::size_t n) {
+    std::uint64_t word = 0;
+    if (n >= 8) {
+        std::memcpy(&word, p, 8);
+        return word;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(p);
+    int shift = 0;
+    if (n & 4) {
+        std::uint32_t four;
+        std::memcpy(&four, bytes, 4);
+        word = four;
+        bytes += 4;
+        shift = 32;
+    }
+    if (n & 2) {
+        std::uint16_t two;
+        std::memcpy(&two, bytes, 2);
+        word |= std::uint64_t{two} << shift;
+        bytes += 2;
+        shift += 16;
+    }
+    if (n & 1) word |= std::uint64_t{*bytes} << shift;
+    return word;
+}
+
+// The glyphs of n characters into the cells from `cell` on, whose known glyphs are at `known`.
+// Eight cells at a time are compared with the characters: printable characters that the cells
+// show already are left alone.
+void draw_cells(const char* text, std::size_t n, std::uint8_t* known, std::uint8_t* cell) {
+    constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+    for (std::size_t i = 0; i < n; i += 8) {
+        const std::size_t m = std::min<std::size_t>(8, n - i);
+        const std::uint64_t beyond = m == 8 ? 0 : kSpaces & ~((std::uint64_t{1} << (8 * m)) - 1);
+        const std::uint64_t chars = load_bytes(text + i, m);
+        if (chars == load_bytes(known + i, m) && all_printable(chars | beyond)) continue;
+        for (std::size_t j = i; j < i + m; ++j) {
+            const std::uint8_t g = glyph_index(text[j]);
+            if (known[j] == g) continue;
+            known[j] = g;
+            for (int k = 0; k < kCellBytes; ++k) cell[j + k * kBytesPerRow] = kFont8x8[g][k];
         }
-        set_bits(canvas, y, b, mask, bits);
     }
 }
 
@@ -195,25 +249,8 @@ void Screen::print(std::string_view text) {
     while (!text.empty()) {
         if (col_ > kTextCols) next_row();
         const std::size_t n = std::min(static_cast<std::size_t>(kTextCols + 1 - col_), text.size());
-        std::uint8_t* known = &shown_[(row_ - 1) * kTextCols + (col_ - 1)];
-        std::uint8_t* cell = &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)];
-        for (std::size_t i = 0; i < n;) {
-            if (i + 8 <= n) {  // eight printable characters that the cells show already
-                std::uint64_t chars, glyphs;
-                std::memcpy(&chars, text.data() + i, 8);
-                std::memcpy(&glyphs, known + i, 8);
-                if (chars == glyphs && all_printable(chars)) {
-                    i += 8;
-                    continue;
-                }
-            }
-            const std::uint8_t g = glyph_index(text[i]);
-            if (known[i] != g) {
-                known[i] = g;
-                for (int k = 0; k < kCellBytes; ++k) cell[i + k * kBytesPerRow] = kFont8x8[g][k];
-            }
-            ++i;
-        }
+        draw_cells(text.data(), n, &shown_[(row_ - 1) * kTextCols + (col_ - 1)],
+                   &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)]);
         generation_ += n;
         col_ += static_cast<int>(n);
         text.remove_prefix(n);
@@ -313,12 +350,11 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, int colour, std::uint16_t
     else
         steps_within(sy, n, vy1_, vy2_, first, last);
     if (first > last) return;
+    const CanvasRefs canvas{plane_.data(), shown_.data(), generation_};
     if (dy == 0 && style == kSolid) {
-        if (sy >= vy1_ && sy <= vy2_) {
-            const CanvasRefs canvas{plane_.data(), shown_.data(), generation_};
+        if (sy >= vy1_ && sy <= vy2_)
             set_row_span(canvas, static_cast<int>(sx + first), static_cast<int>(sx + last),
                          static_cast<int>(sy), colour != 0);
-        }
         return;
     }
     MinorOffsets minor(first, minor_move, n);
@@ -327,7 +363,8 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, int colour, std::uint16_t
         const std::int64_t px = sx + (along_x ? k : minor.current());
         const std::int64_t py = sy + (along_x ? minor.current() : k);
         if (px < vx1_ || px > vx2_ || py < vy1_ || py > vy2_) continue;
-        plot_absolute(static_cast<int>(px), static_cast<int>(py), colour != 0);
+        set_bits(canvas, static_cast<int>(py), static_cast<int>(px >> 3),
+                 static_cast<std::uint8_t>(0x80u >> (px & 7)), colour != 0 ? 0xFF : 0x00);
     }
 }
 

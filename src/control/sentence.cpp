@@ -1,6 +1,7 @@
 #include "control/sentence.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/numbers.h"
 #include "control/pacing.h"
@@ -34,11 +35,20 @@ bool is_receiver_sentence(std::string_view line) {
     return numeric_value(line.substr(4, 2)) != 0;
 }
 
+// A field whose whole storage can be filled from the line is copied as one block of fixed size
+// (no call); only the few fields near the end of a short line are copied as far as they reach.
 void cut_fields(std::string_view line, SentenceFields& fields) {
+    constexpr std::size_t kStorage = sizeof(SentenceField::data);
     for (int k = 0; k < SentenceFields::kCount; ++k) {
-        const size_t first = kFieldSpans[k].first - 1;
-        fields.set(k, first < line.size() ? line.substr(first, kFieldSpans[k].length)
-                                          : std::string_view{});
+        SentenceField& f = fields.field[k];
+        const std::size_t first = kFieldSpans[k].first - 1u;
+        if (first + kStorage <= line.size()) {
+            std::memcpy(f.data.data(), line.data() + first, kStorage);
+            f.length = kFieldSpans[k].length;
+        } else {
+            f.assign(first < line.size() ? line.substr(first, kFieldSpans[k].length)
+                                         : std::string_view{});
+        }
     }
 }
 

@@ -85,6 +85,10 @@ struct BadFile {
     bool enough_sentences_for_views = true;  // at least three, so that the view keys work
 };
 
+void PrintTo(const BadFile& file, std::ostream* os) {
+    *os << file.name;
+}
+
 const BadFile kBadFiles[] = {
     {"BinaryJunk",
      [] {

@@ -216,6 +216,10 @@ struct LineFault {
     std::size_t lines_at_least;  // logged: reading went on after the fault
 };
 
+void PrintTo(const LineFault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
 class LineFaults : public Durability, public ::testing::WithParamInterface<LineFault> {};
 
 TEST_P(LineFaults, ReadingGoesOnWithoutAMessage) {

@@ -14,10 +14,10 @@
 namespace orbiline {
 namespace {
 
-// A decimal text as the receiver and the user write them: a sign, digits with or without a
-// point, now and then an exponent.
+// A decimal text as the receiver and the user write them: blanks in front, a sign, digits with
+// or without a point, now and then an exponent.
 std::string random_decimal(std::mt19937_64& random) {
-    std::string text;
+    std::string text(random() % 4, ' ');  // fields are often padded in front
     if (random() % 3 == 0) text += random() % 2 ? '-' : '+';
     const int digits = 1 + static_cast<int>(random() % 22);
     const int point = static_cast<int>(random() % (digits + 2));
