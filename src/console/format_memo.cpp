@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/screen.h"
+#include "console/word_bytes.h"
 
 namespace orbiline {
 
@@ -14,17 +15,7 @@ bool same_bits(double a, double b) {
 
 // The short texts of a print are compared eight bytes at a time, without a call.
 bool same_text(const char* a, std::string_view b) {
-    const char* p = b.data();
-    std::size_t n = b.size();
-    for (; n >= 8; n -= 8, a += 8, p += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, p, 8);
-        if (x != y) return false;
-    }
-    for (; n > 0; --n)
-        if (*a++ != *p++) return false;
-    return true;
+    return same_bytes(a, b.data(), b.size());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/word_bytes.h"
+
 namespace orbiline {
 
 namespace {
@@ -174,34 +176,6 @@ void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* 
         set_bits(canvas, y, (x + i) >> 3, mask, static_cast<std::uint8_t>(bits << shift));
         i += take;
     }
-}
-
-// Up to eight bytes from p as a word, the first byte lowest; zero beyond n. Loads of four, two
-// and one byte, so that nothing past p + n is read and nothing is called.
-[[gnu::always_inline]] inline std::uint64_t load_bytes(const void* p, std::size_t n) {
-    std::uint64_t word = 0;
-    if (n >= 8) {
-        std::memcpy(&word, p, 8);
-        return word;
-    }
-    const auto* bytes = static_cast<const std::uint8_t*>(p);
-    int shift = 0;
-    if (n & 4) {
-        std::uint32_t four;
-        std::memcpy(&four, bytes, 4);
-        word = four;
-        bytes += 4;
-        shift = 32;
-    }
-    if (n & 2) {
-        std::uint16_t two;
-        std::memcpy(&two, bytes, 2);
-        word |= std::uint64_t{two} << shift;
-        bytes += 2;
-        shift += 16;
-    }
-    if (n & 1) word |= std::uint64_t{*bytes} << shift;
-    return word;
 }
 
 // The glyphs of n characters into the cells from `cell` on, whose known glyphs are at `known`.
