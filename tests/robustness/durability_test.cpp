@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -140,11 +141,11 @@ class FullDisk : public Durability {
         if (child == 0) exec_program(name);
         ::fcntl(master, F_SETFL, O_NONBLOCK);
         int status = -1;
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        for (int i = 0; Clock::now() < deadline; ++i) {
-            if (::waitpid(child, &status, WNOHANG) == child) break;
-            if (i < 5000) send(master, numbered_sentence(i) + "\r\n");
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // One sentence at a time, the next once the log has grown by it: the receive buffer
+        // never overflows, however slowly the program runs.
+        for (std::size_t i = 0; i < 5000; ++i) {
+            send(master, numbered_sentence(static_cast<int>(i)) + "\r\n");
+            if (!wait_for_log_size(child, (i + 1) * 110, status)) break;
         }
         if (status == -1) {
             ::kill(child, SIGKILL);
@@ -156,6 +157,18 @@ class FullDisk : public Durability {
     }
 
   private:
+    // Waits until the log holds size bytes; false once the program has ended (its status is
+    // then in status) or after ten seconds.
+    bool wait_for_log_size(pid_t child, std::size_t size, int& status) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline) {
+            if (::waitpid(child, &status, WNOHANG) == child) return false;
+            if (log_in(disk()).size() >= size) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
     [[noreturn]] void exec_program(const char* port) {
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
         ::setenv("GPS", (disk().string() + "/").c_str(), 1);
@@ -197,15 +210,8 @@ TEST_F(FullDisk, EndsQuietlyWithStatus3AndTheLogWholeUpToTheLastLineThatFitted) 
     ASSERT_FALSE(lines.empty());
     constexpr std::size_t kDisk = 64 * 1024, kLine = 110;
     EXPECT_EQ(lines.size(), kDisk / kLine) << "every line that fitted is there, whole";
-    // The lines are the test's, in the order sent (one may be missing when the receive buffer
-    // overflowed on a slow machine; none comes twice or out of order).
-    int previous = -1;
-    for (const std::string& line : lines) {
-        const int n = std::stoi(line.substr(48, 12));
-        EXPECT_EQ(line, numbered_sentence(n));
-        EXPECT_GT(n, previous);
-        previous = n;
-    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], numbered_sentence(static_cast<int>(i)));
 }
 
 // The line faults of the simulator, each in a run of its own; the run ends at the receiver's
@@ -213,8 +219,17 @@ TEST_F(FullDisk, EndsQuietlyWithStatus3AndTheLogWholeUpToTheLastLineThatFitted) 
 struct LineFault {
     const char* name;
     std::vector<std::string> options;
-    std::size_t lines_at_least;  // logged: reading went on after the fault
+    int count;  // sentences the simulator sends
 };
+
+// The date and time field of the simulator's sentence i (one a second from 23:30:00 UTC on
+// Wednesday 28 February 1996).
+std::string time_field_of(int i) {
+    const int t = 23 * 3600 + 30 * 60 + i;
+    char text[32];
+    std::snprintf(text, sizeof text, "9602283%02d%02d%02d", t / 3600 % 100, t / 60 % 60, t % 60);
+    return text;
+}
 
 void PrintTo(const LineFault& fault, std::ostream* os) {
     *os << fault.name;
@@ -224,20 +239,24 @@ class LineFaults : public Durability, public ::testing::WithParamInterface<LineF
 
 TEST_P(LineFaults, ReadingGoesOnWithoutAMessage) {
     std::vector<std::string> options = GetParam().options;
-    options.insert(options.end(), {"--speed", "20", "--no-fix", "2", "--eof"});
+    const std::string count = std::to_string(GetParam().count);
+    options.insert(options.end(), {"--count", count, "--speed", "20", "--no-fix", "2", "--eof"});
     const std::string port = start_simulator(options);
     const auto r = live_run(port, "");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(screen_text().find("[ E O F ]"), std::string::npos);
     EXPECT_EQ(screen_text().find("Hit any key"), std::string::npos);
-    EXPECT_GE(whole_lines(log_in(dir)).size(), GetParam().lines_at_least);
+    // Reading went on after the fault, to the last sentence.
+    const std::vector<std::string> lines = whole_lines(log_in(dir));
+    ASSERT_GE(lines.size(), 20u);
+    EXPECT_EQ(lines.back().substr(6, 13), time_field_of(GetParam().count - 1));
 }
 
 const LineFault kLineFaults[] = {
-    {"Noise", {"--noise", "--count", "120"}, 80},
-    {"Burst", {"--burst", "400", "--burst-at", "30", "--count", "480"}, 60},
-    {"Unplug", {"--unplug", "2", "--unplug-at", "40", "--count", "120"}, 60},
+    {"Noise", {"--noise"}, 120},
+    {"Burst", {"--burst", "400", "--burst-at", "30"}, 480},
+    {"Unplug", {"--unplug", "2", "--unplug-at", "40"}, 120},
 };
 
 INSTANTIATE_TEST_SUITE_P(Simulator, LineFaults, ::testing::ValuesIn(kLineFaults),
