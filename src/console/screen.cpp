@@ -433,12 +433,18 @@ void Screen::save_block(int x1, int y1, int x2, int y2, PixelBlock& into) const 
     into.width = static_cast<int>(std::min<std::int64_t>(width, kScreenWidth));
     into.height = static_cast<int>(std::min<std::int64_t>(height, kScreenHeight));
     into.pixels.resize(static_cast<std::size_t>(into.width) * into.height);
-    for (int r = 0; r < into.height; ++r) {
-        for (int c = 0; c < into.width; ++c) {
-            const std::int64_t x = left + c, y = top + r;
-            const bool on = x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
-            into.pixels[r * into.width + c] = on && pixel(static_cast<int>(x), static_cast<int>(y));
-        }
+    std::fill(into.pixels.begin(), into.pixels.end(), std::uint8_t{0});  // off the screen: dark
+    // Row by row, over the part of the row that lies on the screen, straight from the plane.
+    const std::int64_t first_x = std::max<std::int64_t>(left, 0);
+    const std::int64_t last_x = std::min<std::int64_t>(left + into.width - 1, kScreenWidth - 1);
+    for (int r = 0; r < into.height && first_x <= last_x; ++r) {
+        const std::int64_t y = top + r;
+        if (y < 0 || y >= kScreenHeight) continue;
+        const std::uint8_t* row = plane_.data() + y * kBytesPerRow;
+        std::uint8_t* out =
+            &into.pixels[static_cast<std::size_t>(r * into.width + (first_x - left))];
+        for (std::int64_t x = first_x; x <= last_x; ++x)
+            *out++ = (row[x >> 3] >> (7 - (x & 7))) & 1;
     }
 }
 
