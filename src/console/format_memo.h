@@ -25,6 +25,8 @@ class FormatMemo {
 
   private:
     static constexpr std::size_t kSlots = 128;
+    static constexpr std::uint8_t kNoSlot = 0xFF;
+    static constexpr std::size_t kPlaces = 26 * 82;  // rows 0..25, columns 0..81
     static constexpr std::size_t kFormatSize = 40;
     static constexpr std::size_t kItems = 8;
     static constexpr std::size_t kTextSize = 48;
@@ -32,6 +34,7 @@ class FormatMemo {
 
     struct Entry {
         bool used = false;
+        bool assigned = false;  // some place has this entry
         std::uint8_t format_size = 0;
         std::uint8_t item_count = 0;
         std::uint8_t output_size = 0;
@@ -43,11 +46,27 @@ class FormatMemo {
         std::array<char, kOutputSize> output{};
     };
 
-    static std::size_t slot_of(int row, int col);
+    static std::size_t place_of(int row, int col);
+    // The entry of a place, or kNoSlot when it has none.
+    std::uint8_t slot_of(int row, int col) const;
+    // The entry of a place, given one when it has none: the next in turn, taken from the place
+    // that held it.
+    std::uint8_t claim_slot(int row, int col);
     static bool matches(const Entry& e, std::string_view format, const FormatItem* items,
                         std::size_t count);
 
     std::array<Entry, kSlots> entries_{};
+    // Every place has its own entry while there are no more places than entries, so that prints
+    // at different places never push each other out.
+    std::array<std::uint8_t, kPlaces> slot_of_place_ = make_unassigned();
+    std::array<std::uint16_t, kSlots> place_of_slot_{};
+    std::uint8_t next_slot_ = 0;
+
+    static std::array<std::uint8_t, kPlaces> make_unassigned() {
+        std::array<std::uint8_t, kPlaces> a{};
+        a.fill(kNoSlot);
+        return a;
+    }
 };
 
 }  // namespace orbiline

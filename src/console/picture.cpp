@@ -208,9 +208,26 @@ bool same_text(const char* a, std::string_view b) {
 
 }  // namespace
 
-std::size_t FormatMemo::slot_of(int row, int col) {
-    const auto place = static_cast<std::uint32_t>(row * (kTextCols + 1) + col);
-    return (place * 2654435761u >> 16) % kSlots;
+std::size_t FormatMemo::place_of(int row, int col) {
+    return static_cast<std::size_t>(std::clamp(row, 0, 25) * 82 + std::clamp(col, 0, 81));
+}
+
+std::uint8_t FormatMemo::slot_of(int row, int col) const {
+    return slot_of_place_[place_of(row, col)];
+}
+
+std::uint8_t FormatMemo::claim_slot(int row, int col) {
+    const std::size_t place = place_of(row, col);
+    if (slot_of_place_[place] != kNoSlot) return slot_of_place_[place];
+    const std::uint8_t slot = next_slot_;
+    next_slot_ = static_cast<std::uint8_t>((next_slot_ + 1) % kSlots);
+    Entry& e = entries_[slot];
+    if (e.assigned) slot_of_place_[place_of_slot_[slot]] = kNoSlot;
+    e.assigned = true;
+    e.used = false;
+    place_of_slot_[slot] = static_cast<std::uint16_t>(place);
+    slot_of_place_[place] = slot;
+    return slot;
 }
 
 bool FormatMemo::matches(const Entry& e, std::string_view format, const FormatItem* items,
@@ -233,7 +250,9 @@ bool FormatMemo::matches(const Entry& e, std::string_view format, const FormatIt
 
 bool FormatMemo::find(int row, int col, std::string_view format, const FormatItem* items,
                       std::size_t count, std::string_view& output) const {
-    const Entry& e = entries_[slot_of(row, col)];
+    const std::uint8_t slot = slot_of(row, col);
+    if (slot == kNoSlot) return false;
+    const Entry& e = entries_[slot];
     if (!matches(e, format, items, count)) return false;
     output = std::string_view(e.output.data(), e.output_size);
     return true;
@@ -241,7 +260,7 @@ bool FormatMemo::find(int row, int col, std::string_view format, const FormatIte
 
 void FormatMemo::remember(int row, int col, std::string_view format, const FormatItem* items,
                           std::size_t count, std::string_view output) {
-    Entry& e = entries_[slot_of(row, col)];
+    Entry& e = entries_[claim_slot(row, col)];
     e.used = false;
     if (format.size() > kFormatSize || count > kItems || output.size() > kOutputSize) return;
     std::size_t text_size = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "console/word_bytes.h"
 
@@ -356,6 +357,42 @@ void Screen::fill_box(int x1, int y1, int x2, int y2, int colour) {
     const int ax1 = absolute(std::min(x1, x2), ox_), ax2 = absolute(std::max(x1, x2), ox_);
     const int ay1 = absolute(std::min(y1, y2), oy_), ay2 = absolute(std::max(y1, y2), oy_);
     fill_absolute(ax1, ay1, ax2, ay2, colour != 0, vx1_, vy1_, vx2_, vy2_);
+}
+
+namespace {
+
+// One less and one more, held at the ends of int: a band that reaches past the edge of the fill
+// box by a pixel there is filled again afterwards anyway.
+int before(int v) {
+    return v == std::numeric_limits<int>::min() ? v : v - 1;
+}
+int after(int v) {
+    return v == std::numeric_limits<int>::max() ? v : v + 1;
+}
+
+Box normalised(const Box& b) {
+    return {std::min(b.x1, b.x2), std::min(b.y1, b.y2), std::max(b.x1, b.x2), std::max(b.y1, b.y2)};
+}
+
+}  // namespace
+
+// Where the fill box spans the erase box across, the erase box outside it is at most a band
+// above and a band below; where it spans it from top to bottom, a band on each side.
+void Screen::refill_box(const Box& erase, const Box& fill, int colour) {
+    const Box e = normalised(erase), f = normalised(fill);
+    const auto erase_part = [this](int x1, int y1, int x2, int y2) {
+        if (x1 <= x2 && y1 <= y2) fill_box(x1, y1, x2, y2, 0);
+    };
+    if (f.x1 <= e.x1 && e.x2 <= f.x2) {
+        erase_part(e.x1, e.y1, e.x2, std::min(e.y2, before(f.y1)));
+        erase_part(e.x1, std::max(e.y1, after(f.y2)), e.x2, e.y2);
+    } else if (f.y1 <= e.y1 && e.y2 <= f.y2) {
+        erase_part(e.x1, e.y1, std::min(e.x2, before(f.x1)), e.y2);
+        erase_part(std::max(e.x1, after(f.x2)), e.y1, e.x2, e.y2);
+    } else {
+        fill_box(e.x1, e.y1, e.x2, e.y2, 0);
+    }
+    fill_box(f.x1, f.y1, f.x2, f.y2, colour);
 }
 
 void Screen::set_point(int x, int y, int colour) {

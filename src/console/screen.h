@@ -25,6 +25,11 @@ constexpr double kDefaultAspect = 107.0 / 256.0;
 constexpr int kLit = 15;
 constexpr std::uint16_t kSolid = 0xFFFF;
 
+// A rectangle by two corners, in either order.
+struct Box {
+    int x1, y1, x2, y2;
+};
+
 // A copy of a rectangle of pixels.
 struct PixelBlock {
     int width = 0;
@@ -80,6 +85,10 @@ class Screen {
     void draw_line(int x1, int y1, int x2, int y2, int colour = kLit, std::uint16_t style = kSolid);
     void draw_box(int x1, int y1, int x2, int y2, int colour = kLit);
     void fill_box(int x1, int y1, int x2, int y2, int colour = kLit);
+    // The pixels of fill_box(erase, 0) followed by fill_box(fill, colour): where the fill box
+    // spans the erase box along a whole side, only the part of the erase box outside it is
+    // erased, so a bar that is drawn again at the same place is written once.
+    void refill_box(const Box& erase, const Box& fill, int colour = kLit);
     void set_point(int x, int y, int colour = kLit);
     // The outline of an ellipse. Aspect below 1: radius is horizontal, vertical = radius*aspect;
     // aspect 1 or more: radius is vertical, horizontal = radius/aspect.

@@ -43,6 +43,7 @@ struct TimeSettings {
 
 struct PixelPoint {
     std::int16_t x = 0, y = 0;
+    bool operator==(const PixelPoint&) const = default;
 };
 
 // Display state of the status panel.

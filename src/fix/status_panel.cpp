@@ -201,15 +201,18 @@ void update_status_panel(Program& p) {
     hold_view_keys(p);
 }
 
+// Drawing a line lights exactly the pixels that erasing it darkens, so a needle or marker that
+// stays where it was is only drawn again, not erased first.
 void draw_compass_needle(Program& p) {
     PanelState& panel = p.panel;
     const bool needle = p.config.plot_mode == 0;
     p.screen.set_cursor(1, 76);
     p.screen.print_line("N");
-    if (panel.needle_tip && needle)
+    const PixelPoint tip = needle_tip_for(p);
+    const bool stays = needle && panel.needle_tip && *panel.needle_tip == tip;
+    if (panel.needle_tip && needle && !stays)
         p.screen.draw_line(panel.needle_tip->x, panel.needle_tip->y, panel.compass_x,
                            panel.compass_y, 0);
-    const PixelPoint tip = needle_tip_for(p);
     if (!needle) return;
     p.screen.draw_line(tip.x, tip.y, panel.compass_x, panel.compass_y);
     panel.needle_tip = tip;
@@ -218,24 +221,29 @@ void draw_compass_needle(Program& p) {
 void draw_speed_bar(Program& p) {
     PanelState& panel = p.panel;
     const int s = bar_speed(p);
-    if (panel.bar_top != kBarBottom)
-        p.screen.fill_box(kBarLeft, panel.bar_top, kBarRight, kBarBottom - 1, 0);
+    const int old_top = panel.bar_top;
     const float pixels = static_cast<float>(s) * panel.speed_bar_pixels_per_unit;
     panel.bar_top = to_int16_saturated(kBarBottom - std::floor(pixels));
-    if (panel.bar_top != kBarBottom)
-        p.screen.fill_box(kBarLeft, panel.bar_top, kBarRight, kBarBottom, 7);
+    const Box old{kBarLeft, old_top, kBarRight, kBarBottom - 1};
+    const Box bar{kBarLeft, panel.bar_top, kBarRight, kBarBottom};
+    if (old_top != kBarBottom && panel.bar_top != kBarBottom)
+        p.screen.refill_box(old, bar, 7);
+    else if (old_top != kBarBottom)
+        p.screen.fill_box(old.x1, old.y1, old.x2, old.y2, 0);
+    else if (panel.bar_top != kBarBottom)
+        p.screen.fill_box(bar.x1, bar.y1, bar.x2, bar.y2, 7);
 }
 
 void draw_height_marker(Program& p) {
     PanelState& panel = p.panel;
     p.screen.draw_line(kScaleLeft, kScaleBase, kScaleRight, kScaleBase, 7);
     if (p.fix.fix_dimension != 4) return;
-    if (panel.height_marker_y)
-        p.screen.draw_line(kMarkerLeft, *panel.height_marker_y, kMarkerRight,
-                           *panel.height_marker_y, 0);
     const std::int16_t above_floor = to_int16_saturated(p.fix.height + 800.0);
     const float rise = static_cast<float>(above_floor) * kMarkerPixelsPerMetre;
     const std::int16_t y = to_int16_saturated(kScaleBase - rise);
+    if (panel.height_marker_y && *panel.height_marker_y != y)
+        p.screen.draw_line(kMarkerLeft, *panel.height_marker_y, kMarkerRight,
+                           *panel.height_marker_y, 0);
     p.screen.draw_line(kMarkerLeft, y, kMarkerRight, y, 15);
     panel.height_marker_y = y;
 }

@@ -101,19 +101,29 @@ void update_satellite_table(Program& p) {
     for (int k = 1; k <= static_cast<int>(views.channels.size()); ++k) update_channel(p, k);
 }
 
+// The old bar is erased and the new one drawn; a bar of the same length or longer at the same
+// place is only drawn again over it, a shorter one erases just the end the old one had beyond it.
 void draw_signal_bar(Program& p, int k) {
     ChannelDisplay& shown = p.satellites.channels[k - 1];
     auto& box = shown.bar_box;
-    if (shown.level != 0 && box[0] != 0) p.screen.fill_box(box[0], box[1], box[2], box[3], 0);
+    const bool erase = shown.level != 0 && box[0] != 0;
+    const Box old{box[0], box[1], box[2], box[3]};
     const int level = channel_char(p.fields[kFirstChannelField + k], 5) - 64;
     shown.level = static_cast<std::int16_t>(std::clamp(level, 0, kMaxLevel));
-    if (shown.level == 0) return;
+    if (shown.level == 0) {
+        if (erase) p.screen.fill_box(old.x1, old.y1, old.x2, old.y2, 0);
+        return;
+    }
     const ChannelPlace at = place_of(k);
     const int y1 = 40 * at.r + 25;
     box = {static_cast<std::int16_t>(at.bar_x), static_cast<std::int16_t>(y1),
            static_cast<std::int16_t>(at.bar_x + shown.level * 52 / 26),
            static_cast<std::int16_t>(y1 + 5)};
-    p.screen.fill_box(box[0], box[1], box[2], box[3], kLit);
+    const Box bar{box[0], box[1], box[2], box[3]};
+    if (erase)
+        p.screen.refill_box(old, bar, kLit);
+    else
+        p.screen.fill_box(bar.x1, bar.y1, bar.x2, bar.y2, kLit);
 }
 
 }  // namespace orbiline

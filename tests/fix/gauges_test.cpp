@@ -135,6 +135,24 @@ TEST_F(Gauges, NewNeedleErasesTheOldOne) {
     EXPECT_FALSE(p.screen.pixel(602, 10));
 }
 
+// Something drew over the gauges; the same sentence again draws every gauge whole.
+TEST_F(Gauges, GaugesThatStayWhereTheyWereAreDrawnWholeAgain) {
+    SentenceParts s = southern();
+    s.heading = " 90";
+    s.speed = "100";
+    s.height = "    0";
+    s.dimension = "4";
+    feed(s);
+    p.screen.clear_rect(26, 100, 49, 150);    // part of the speed bar
+    p.screen.clear_rect(610, 20, 620, 25);    // part of the needle
+    p.screen.clear_rect(470, 130, 480, 140);  // part of the height marker
+    feed(s);
+    expect_bar(119);
+    EXPECT_TRUE(row_is(23, 602, 630, true));
+    EXPECT_TRUE(row_is(135, 469, 492, true));
+    EXPECT_EQ(lit_marker_rows(), 1);
+}
+
 TEST_F(Gauges, PlotModeOneDrawsNoNeedleButTheNorthMark) {
     p.config.plot_mode = 1;
     heading(" 90");

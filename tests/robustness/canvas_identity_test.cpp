@@ -39,6 +39,7 @@ class MixedOperations {
                                                     &MixedOperations::print_formatted,
                                                     &MixedOperations::print_at_bottom,
                                                     &MixedOperations::fill,
+                                                    &MixedOperations::refill,
                                                     &MixedOperations::line,
                                                     &MixedOperations::block,
                                                     &MixedOperations::viewport,
@@ -129,6 +130,35 @@ class MixedOperations {
         s.fill_box(x1, y1, x2, y2, c);
         r.fill_box(x1, y1, x2, y2, c);
         description_ = "fill_box";
+    }
+
+    // A bar drawn again: mostly the same box with one side moved (as a bar grows and shrinks),
+    // now and then an unrelated box; the corners come in either order.
+    void refill(Screen& s, ReferenceCanvas& r) {
+        const int x1 = coordinate(700), y1 = coordinate(260);
+        const Box erase{x1, y1, x1 + pick(60), y1 + pick(pick(4) == 0 ? 200 : 8)};
+        Box fill = erase;
+        switch (pick(5)) {
+            case 0:
+                fill.x2 += pick(40) - 20;
+                break;
+            case 1:
+                fill.y1 += pick(40) - 20;
+                break;
+            case 2:
+                fill = {fill.x2, fill.y2, fill.x1 + pick(9) - 4, fill.y1};
+                break;
+            case 3:
+                fill = {coordinate(700), coordinate(260), coordinate(700), coordinate(260)};
+                break;
+            default:
+                break;
+        }
+        const int c = pick(3) == 0 ? 0 : 15;
+        s.refill_box(erase, fill, c);
+        r.fill_box(erase.x1, erase.y1, erase.x2, erase.y2, 0);
+        r.fill_box(fill.x1, fill.y1, fill.x2, fill.y2, c);
+        description_ = "refill_box";
     }
 
     void line(Screen& s, ReferenceCanvas& r) {

@@ -156,6 +156,28 @@ TEST_F(ChannelTable, ShorterBarErasesTheLongerOne) {
     EXPECT_EQ(bar_end(5), 590);
 }
 
+// Every one of the bar's six rows runs from its left edge to `end` and no further.
+TEST_F(ChannelTable, BarIsRedrawnWholeAndShortensInEveryRow) {
+    SentenceParts parts;
+    parts.channels[4] = "AAAAM";  // to 612
+    receive(parts);
+    const Place at = place_of(5);
+    p.screen.clear_rect(at.bar_x + 3, at.bar_y, at.bar_x + 9, at.bar_y + 5);  // drawn over
+    const auto expect_rows = [&](int end) {
+        for (int y = at.bar_y; y <= at.bar_y + 5; ++y)
+            for (int x = at.bar_x; x <= at.bar_x + 52; ++x)
+                EXPECT_EQ(p.screen.pixel(x, y), x <= end) << x << "," << y;
+    };
+    receive(parts);
+    expect_rows(612);
+    parts.channels[4] = "AAAAE";
+    receive(parts);
+    expect_rows(596);
+    parts.channels[4] = "AAAAZ";
+    receive(parts);
+    expect_rows(638);
+}
+
 // A state letter outside "A" to "F" prints no label and leaves channel_state at the previous
 // channel's number.
 class UnknownState : public ChannelTable, public ::testing::WithParamInterface<char> {};
