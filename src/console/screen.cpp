@@ -180,15 +180,16 @@ void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* 
 }
 
 // The glyphs of n characters into the cells from `cell` on, whose known glyphs are at `known`.
-// Eight cells at a time are compared with the characters: printable characters that the cells
+// Sixteen cells at a time are compared with the characters: printable characters that the cells
 // show already are left alone.
-void draw_cells(const char* text, std::size_t n, std::uint8_t* known, std::uint8_t* cell) {
-    constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
-    for (std::size_t i = 0; i < n; i += 8) {
-        const std::size_t m = std::min<std::size_t>(8, n - i);
-        const std::uint64_t beyond = m == 8 ? 0 : kSpaces & ~((std::uint64_t{1} << (8 * m)) - 1);
-        const std::uint64_t chars = load_bytes(text + i, m);
-        if (chars == load_bytes(known + i, m) && all_printable(chars | beyond)) continue;
+[[gnu::always_inline]] inline void draw_cells(const char* text, std::size_t n, std::uint8_t* known,
+                                              std::uint8_t* cell) {
+    for (std::size_t i = 0; i < n; i += 16) {
+        const std::size_t m = std::min<std::size_t>(16, n - i);
+        const ByteWords chars = cover_bytes(text + i, m);
+        if (chars == cover_bytes(known + i, m) && all_printable(chars.first) &&
+            all_printable(chars.second))
+            continue;
         for (std::size_t j = i; j < i + m; ++j) {
             const std::uint8_t g = glyph_index(text[j]);
             if (known[j] == g) continue;
@@ -220,7 +221,16 @@ void Screen::set_cursor(int row, int col) {
 
 // A run of characters goes into the rest of the cursor's row at a time; the next character after
 // column 80 wraps to the next row. A cell that already shows the character's glyph is left alone.
+// Most prints are short and fit the rest of the row: they take one turn.
 void Screen::print(std::string_view text) {
+    const std::size_t size = text.size();
+    if (size <= 16 && col_ + static_cast<int>(size) <= kTextCols + 1) {
+        draw_cells(text.data(), size, &shown_[(row_ - 1) * kTextCols + (col_ - 1)],
+                   &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)]);
+        generation_ += size;
+        col_ += static_cast<int>(size);
+        return;
+    }
     while (!text.empty()) {
         if (col_ > kTextCols) next_row();
         const std::size_t n = std::min(static_cast<std::size_t>(kTextCols + 1 - col_), text.size());

@@ -1,4 +1,7 @@
-// Short runs of bytes as one 64-bit word, for comparing cells and texts eight bytes at a time.
+// Short runs of bytes as two 64-bit words, for comparing cells and texts many bytes at a time.
+// A run of up to sixteen bytes is read as two loads that overlap as far as they must, so that
+// nothing past its end is read and nothing is called; two runs of the same length are the same
+// exactly when their words are.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -6,41 +9,46 @@
 
 namespace orbiline {
 
-// Up to eight bytes from p as a word, the first byte lowest; zero beyond n. Loads of four, two
-// and one byte, so that nothing past p + n is read and nothing is called.
-[[gnu::always_inline]] inline std::uint64_t load_bytes(const void* p, std::size_t n) {
-    std::uint64_t word = 0;
-    if (n >= 8) {
-        std::memcpy(&word, p, 8);
-        return word;
-    }
-    const auto* bytes = static_cast<const std::uint8_t*>(p);
-    int shift = 0;
-    if (n & 4) {
-        std::uint32_t four;
-        std::memcpy(&four, bytes, 4);
-        word = four;
-        bytes += 4;
-        shift = 32;
-    }
-    if (n & 2) {
-        std::uint16_t two;
-        std::memcpy(&two, bytes, 2);
-        word |= std::uint64_t{two} << shift;
-        bytes += 2;
-        shift += 16;
-    }
-    if (n & 1) word |= std::uint64_t{*bytes} << shift;
-    return word;
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
+
+struct ByteWords {
+    std::uint64_t first, second;
+    bool operator==(const ByteWords&) const = default;
+};
+
+[[gnu::always_inline]] inline std::uint64_t load8(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+[[gnu::always_inline]] inline std::uint64_t load4(const std::uint8_t* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// The n bytes (0 to 16) from p: every byte of the run lies in one of the words, and the bytes of
+// the words that lie outside the run are spaces.
+[[gnu::always_inline]] inline ByteWords cover_bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    constexpr std::uint64_t kHighSpaces = 0x2020202000000000ull;
+    if (n >= 8) return {load8(b), load8(b + n - 8)};
+    if (n >= 4) return {load4(b) | kHighSpaces, load4(b + n - 4) | kHighSpaces};
+    if (n == 0) return {kEightSpaces, kEightSpaces};
+    // One to three bytes: the first, the middle and the last cover them all.
+    const std::uint64_t w = b[0] | (std::uint64_t{b[n >> 1]} << 8) |
+                            (std::uint64_t{b[n - 1]} << 16) | 0x2020202020000000ull;
+    return {w, w};
 }
 
 // Whether the n bytes at a and b are the same.
 inline bool same_bytes(const void* a, const void* b, std::size_t n) {
     const auto* x = static_cast<const std::uint8_t*>(a);
     const auto* y = static_cast<const std::uint8_t*>(b);
-    for (; n >= 8; n -= 8, x += 8, y += 8)
-        if (load_bytes(x, 8) != load_bytes(y, 8)) return false;
-    return load_bytes(x, n) == load_bytes(y, n);
+    for (; n > 16; n -= 16, x += 16, y += 16)
+        if (load8(x) != load8(y) || load8(x + 8) != load8(y + 8)) return false;
+    return cover_bytes(x, n) == cover_bytes(y, n);
 }
 
 }  // namespace orbiline
