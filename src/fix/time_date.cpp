@@ -99,9 +99,12 @@ void roll_over_date(FixState& fix, const TimeSettings& settings) {
     if (fix.year > 100) fix.year = static_cast<std::int16_t>(fix.year - 100);
 }
 
-void print_two_digits(Screen& screen, std::string_view format, int n) {
+// The time's two-digit pieces, after the literal that leads them: their text fields are
+// exactly two columns wide, so the digits are printed as they are.
+void print_two_digits(Screen& screen, std::string_view lead, int n) {
     const std::array<char, 2> digits = two_digit_text(n);
-    screen.print_formatted(format, {std::string_view(digits.data(), digits.size())}, false);
+    screen.print(lead);
+    screen.print(std::string_view(digits.data(), digits.size()));
 }
 
 }  // namespace
@@ -132,9 +135,9 @@ void show_date_row(Program& p) {
                            false);
     screen.print(day_name(p, fix.weekday));
     screen.print(") ");
-    print_two_digits(screen, "\\\\", fix.hour);
-    print_two_digits(screen, ":\\\\", fix.minute);
-    print_two_digits(screen, ":\\\\", fix.second);
+    print_two_digits(screen, "", fix.hour);
+    print_two_digits(screen, ":", fix.minute);
+    print_two_digits(screen, ":", fix.second);
     screen.print(" ");
     screen.print_line(fix.time_label);
 }

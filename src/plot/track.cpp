@@ -22,13 +22,23 @@ std::int16_t to16(int value) {
     return static_cast<std::int16_t>(value);
 }
 
+// The box is cleared and the block put into it, on the whole screen. A block that covers the
+// box puts every one of its pixels, so clearing it first would change nothing.
+void put_into_box(Program& p, const std::array<std::int16_t, 4>& box, const PixelBlock& block) {
+    const bool covers = block.width == box[2] - box[0] + 1 && block.height == box[3] - box[1] + 1 &&
+                        block.pixels.size() == static_cast<std::size_t>(block.width * block.height);
+    if (covers)
+        p.screen.reset_viewport();
+    else
+        p.screen.clear_rect(box[0], box[1], box[2], box[3]);
+    p.screen.put_block(box[0], box[1], block);
+}
+
 // Takes the marker away by putting back the pixels it covered, including the previous point.
 void take_cursor_away(Program& p) {
     PlotState& s = p.plot;
     if (s.cursor_shown != 1) return;
-    const auto& box = s.cursor_box;
-    p.screen.clear_rect(box[0], box[1], box[2], box[3]);
-    p.screen.put_block(box[0], box[1], s.under_cursor);
+    put_into_box(p, s.cursor_box, s.under_cursor);
     s.cursor_shown = 0;
 }
 
@@ -167,9 +177,7 @@ void draw_cursor(Program& p) {
     s.cursor_box = {to16(x - kMarkerHalf), to16(y - kMarkerHalf), to16(x + kMarkerHalf),
                     to16(y + kMarkerHalf)};
     save_under_cursor(p);
-    const auto& box = s.cursor_box;
-    p.screen.clear_rect(box[0], box[1], box[2], box[3]);
-    p.screen.put_block(box[0], box[1], s.cursor_marker);
+    put_into_box(p, s.cursor_box, s.cursor_marker);
     s.cursor_shown = 1;
 }
 
