@@ -164,14 +164,31 @@ void set_row_span(const CanvasRefs& canvas, int x1, int x2, int y, bool lit) {
     }
 }
 
-// The pixels x .. x + count - 1 (on the screen) of pixel row y from one row of a block, a byte
-// of the screen at a time.
-void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* pixels, int count) {
+// The first `take` (1 to 8) pixels from p as the low bits of a byte, the first pixel highest; any
+// nonzero pixel is lit. Eight pixels are read at once where the block has them: each byte
+// becomes 0 or 1 and one multiplication gathers them (pixel k lands on bit 63 - k).
+unsigned gather_pixels(const std::uint8_t* p, int take, const std::uint8_t* end) {
+    if (end - p >= 8) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        v = ((v | ((v & kLow7) + kLow7)) >> 7) & kOnes;
+        if (take < 8) v &= (std::uint64_t{1} << (8 * take)) - 1;
+        return static_cast<unsigned>((v * 0x8040201008040201ull) >> 56) >> (8 - take);
+    }
+    unsigned bits = 0;
+    for (int t = 0; t < take; ++t) bits = (bits << 1) | (p[t] != 0 ? 1u : 0u);
+    return bits;
+}
+
+// The pixels x .. x + count - 1 (on the screen) of pixel row y from one row of a block whose
+// pixels end at `end`, a byte of the screen at a time.
+void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* pixels, int count,
+                    const std::uint8_t* end) {
     for (int i = 0; i < count;) {
         const int bit = (x + i) & 7;
         const int take = std::min(8 - bit, count - i);
-        unsigned bits = 0;
-        for (int t = 0; t < take; ++t) bits = (bits << 1) | (pixels[i + t] != 0 ? 1u : 0u);
+        const unsigned bits = gather_pixels(pixels + i, take, end);
         const int shift = 8 - bit - take;
         const auto mask = static_cast<std::uint8_t>(((1u << take) - 1) << shift);
         set_bits(canvas, y, (x + i) >> 3, mask, static_cast<std::uint8_t>(bits << shift));
@@ -512,7 +529,7 @@ void Screen::put_block(int x, int y, const PixelBlock& block) {
         if (c1 > c2) continue;
         copy_block_row(canvas, static_cast<int>(left + c1), static_cast<int>(ay),
                        &block.pixels[start + static_cast<std::size_t>(c1)],
-                       static_cast<int>(c2 - c1 + 1));
+                       static_cast<int>(c2 - c1 + 1), block.pixels.data() + block.pixels.size());
     }
 }
 

@@ -174,10 +174,12 @@ class MixedOperations {
 
     void block(Screen& s, ReferenceCanvas& r) {
         PixelBlock b;
-        b.width = 1 + pick(20);
+        b.width = 1 + pick(pick(3) == 0 ? 40 : 20);
         b.height = 1 + pick(12);
         b.pixels.resize(static_cast<std::size_t>(b.width * b.height - pick(2) * pick(b.width)));
-        for (auto& px : b.pixels) px = static_cast<std::uint8_t>(pick(2));
+        // Any nonzero pixel is lit, whatever its bits.
+        static constexpr std::uint8_t kValues[] = {0, 0, 0, 1, 1, 0x80, 0x7F, 0xFF, 2};
+        for (auto& px : b.pixels) px = kValues[pick(std::size(kValues))];
         const int x = coordinate(700), y = coordinate(260);
         s.put_block(x, y, b);
         r.put_block(x, y, b);
