@@ -533,6 +533,29 @@ void Screen::put_block(int x, int y, const PixelBlock& block) {
     }
 }
 
+bool Screen::shows(int row, int col, std::string_view text) const {
+    if (row < 1 || row > kTextRows || col < 1 ||
+        col + static_cast<int>(text.size()) > kTextCols + 1)
+        return false;
+    const std::uint8_t* known = &shown_[(row - 1) * kTextCols + (col - 1)];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 32 || c >= 127 || known[i] != c) return false;
+    }
+    return true;
+}
+
+bool Screen::known_text(int row, int col, std::span<char> out) const {
+    if (row < 1 || row > kTextRows || col < 1 || col + static_cast<int>(out.size()) > kTextCols + 1)
+        return false;
+    const std::uint8_t* known = &shown_[(row - 1) * kTextCols + (col - 1)];
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (known[i] < 32 || known[i] >= 127) return false;
+        out[i] = static_cast<char>(known[i]);
+    }
+    return true;
+}
+
 std::string Screen::read_text(int row, int col, int length) const {
     std::string text;
     for (int c = col; c < col + length; ++c) {

@@ -116,6 +116,13 @@ class Screen {
     // Counts the changes since start; a front end compares it to skip unchanged presentation.
     std::uint64_t generation() const { return generation_; }
 
+    // Whether the cells from (row, col) on, within the row, are known to show exactly these
+    // printable characters: a cell drawn over since its character was printed is not known.
+    bool shows(int row, int col, std::string_view text) const;
+    // The printable characters the cells from (row, col) on are known to show, one per cell of
+    // out; false when a cell lies off the row or is not known to show a printable character.
+    bool known_text(int row, int col, std::span<char> out) const;
+
     // What the cells show, decoded by exact glyph match: a blank cell is a space, a cell that
     // matches no glyph is '?'.
     std::string read_text(int row, int col, int length) const;

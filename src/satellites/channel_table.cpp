@@ -53,9 +53,62 @@ int azimuth_degrees(int c) {
     return c < 'a' ? (c - 'A') * 10 : -(c - 'a' + 1) * 10;
 }
 
-void print_item(Program& p, int row, int col, std::string_view format, int value) {
+// The item's characters stay on its row; the cursor goes to the next row as the print's own end
+// of line would take it. The characters are kept, as the cells show them, for `printed`.
+void print_item(Program& p, PrintedItems& printed, int index, int row, int col,
+                std::string_view format, int value) {
     p.screen.set_cursor(row, col);
-    p.screen.print_formatted(format, {std::max(value, kSmallestShownAngle)}, true);
+    p.screen.print_formatted(format, {std::max(value, kSmallestShownAngle)}, false);
+    const int width = p.screen.cursor_row() == row ? p.screen.cursor_col() - col : 0;
+    p.screen.print_line("");
+    auto& text = printed.texts[static_cast<std::size_t>(index)];
+    if (width <= 0 || width > static_cast<int>(text.size()) ||
+        !p.screen.known_text(row, col,
+                             std::span<char>(text.data(), static_cast<std::size_t>(width))))
+        printed.valid = false;
+    printed.widths[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(width);
+}
+
+// Where the channel's place of SV, EV and DR rows starts each item.
+struct ItemPlace {
+    int row, col;
+};
+std::array<ItemPlace, 3> item_places(const ChannelPlace& at) {
+    return {{{at.first_row, at.col + 1}, {at.first_row + 1, at.col}, {at.first_row + 2, at.col}}};
+}
+
+// The items depend on the field's first three characters alone: while they are the ones the items
+// were printed from and their cells still show them, printing them again would change nothing.
+std::string_view item_key(std::string_view field) {
+    return field.substr(0, 3);
+}
+
+bool items_still_shown(const Program& p, const ChannelPlace& at, const PrintedItems& printed,
+                       std::string_view field) {
+    const std::string_view key = item_key(field);
+    if (!printed.valid || key != std::string_view(printed.field.data(), printed.field_size))
+        return false;
+    const auto places = item_places(at);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const std::string_view text(printed.texts[i].data(), printed.widths[i]);
+        if (!p.screen.shows(places[i].row, places[i].col, text)) return false;
+    }
+    return true;
+}
+
+void print_items(Program& p, const ChannelPlace& at, PrintedItems& printed,
+                 std::string_view field) {
+    const std::string_view key = item_key(field);
+    printed.valid = true;
+    printed.field_size = static_cast<std::uint8_t>(key.size());
+    std::copy(key.begin(), key.end(), printed.field.begin());
+    const auto places = item_places(at);
+    print_item(p, printed, 0, places[0].row, places[0].col, "SV###",
+               satellite_number(channel_char(field, 1)));
+    print_item(p, printed, 1, places[1].row, places[1].col, "EV####",
+               elevation_degrees(channel_char(field, 2)));
+    print_item(p, printed, 2, places[2].row, places[2].col, "DR####",
+               azimuth_degrees(channel_char(field, 3)));
 }
 
 // The state label of channel k; an index outside the table prints nothing and keeps the state.
@@ -67,17 +120,18 @@ void show_state(Program& p, const ChannelPlace& at, int state_index) {
     p.satellites.channel_state = state.number;
 }
 
+// An empty field reads as "AAAAA", which shows the same items as the empty field itself.
 void update_channel(Program& p, int k) {
     const int field_number = kFirstChannelField + k;
     const ChannelPlace at = place_of(k);
-    p.screen.set_cursor(at.first_row, at.col + 1);
-    p.screen.print_formatted("SV###", {satellite_number(channel_char(p.fields[field_number], 1))},
-                             true);
+    PrintedItems& printed = p.satellites.channels[k - 1].printed;
     if (p.fields[field_number].empty()) p.fields.set(field_number, "AAAAA");
     const std::string_view f = p.fields[field_number];
+    if (items_still_shown(p, at, printed, f))
+        p.screen.set_cursor(at.first_row + 3, 1);
+    else
+        print_items(p, at, printed, f);
     const int state_index = channel_char(f, 4) - 64;
-    print_item(p, at.first_row + 1, at.col, "EV####", elevation_degrees(channel_char(f, 2)));
-    print_item(p, at.first_row + 2, at.col, "DR####", azimuth_degrees(channel_char(f, 3)));
     draw_signal_bar(p, k);
     show_state(p, at, state_index);
     if (p.satellites.sky_plot_shown == 1) plot_satellite(p, k);

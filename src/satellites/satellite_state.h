@@ -6,11 +6,22 @@
 
 namespace orbiline {
 
+// The SV, EV and DR items of a channel as they were printed last, and the start of the field they
+// came from.
+struct PrintedItems {
+    bool valid = false;
+    std::uint8_t field_size = 0;
+    std::array<char, 3> field{};
+    std::array<std::uint8_t, 3> widths{};
+    std::array<std::array<char, 8>, 3> texts{};
+};
+
 struct ChannelDisplay {
     std::int16_t level = 0;
     std::array<std::int16_t, 4> bar_box{};  // x1, y1, x2, y2 of the bar drawn last
     char last_elevation_code = 0;           // 0: none seen yet
     char last_azimuth_code = 0;
+    PrintedItems printed;
 };
 
 struct SatelliteViews {

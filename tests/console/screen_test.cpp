@@ -357,6 +357,35 @@ TEST(ScreenText, CursorIsHeldInsideTheGrid) {
     EXPECT_EQ(s.read_text(25, 1, 2), "  ");
 }
 
+// What the screen knows its cells show: printed characters, until anything draws into a cell.
+TEST(ScreenText, KnownTextIsWhatWasPrintedUntilSomethingDrawsOverIt) {
+    Screen s;
+    s.set_cursor(3, 10);
+    s.print("EV  90");
+    char out[6];
+    EXPECT_TRUE(s.shows(3, 10, "EV  90"));
+    EXPECT_TRUE(s.shows(3, 12, "  9"));
+    ASSERT_TRUE(s.known_text(3, 10, out));
+    EXPECT_EQ(std::string_view(out, 6), "EV  90");
+    EXPECT_FALSE(s.shows(3, 10, "EV  91"));
+    EXPECT_FALSE(s.shows(3, 9, "EV  90")) << "a cell never printed is not known";
+    EXPECT_FALSE(s.known_text(3, 76, out)) << "the cells reach past column 80";
+    s.set_point(8 * 12 + 3, 8 * 2 + 4);  // into the cell of column 13
+    EXPECT_FALSE(s.shows(3, 10, "EV  90"));
+    EXPECT_TRUE(s.shows(3, 10, "EV "));
+    s.set_point(8 * 12 + 3, 8 * 2 + 4);  // drawn again, nothing changes: still not known
+    EXPECT_FALSE(s.known_text(3, 10, out));
+    s.set_cursor(3, 10);
+    s.print(std::string_view("EV\x01 90", 6));  // an unprintable character is never known text
+    EXPECT_FALSE(s.shows(3, 10, std::string_view("EV\x01 90", 6)));
+    s.set_cursor(2, 1);
+    s.print_line("x");
+    s.set_cursor(25, 1);
+    s.print_line("y");  // the text scrolls up a row, and what the cells show with it
+    EXPECT_TRUE(s.shows(1, 1, "x"));
+    EXPECT_TRUE(s.shows(2, 10, "EV"));
+}
+
 TEST(ScreenBlocks, SaveAndPutCopyEveryPixel) {
     Screen s;
     s.draw_line(100, 50, 104, 54);

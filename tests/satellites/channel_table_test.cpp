@@ -178,6 +178,31 @@ TEST_F(ChannelTable, BarIsRedrawnWholeAndShortensInEveryRow) {
     expect_rows(638);
 }
 
+// The same field again prints its items again where anything else has drawn over them: other
+// text, pixels, or a cleared place.
+TEST_F(ChannelTable, ItemsDrawnOverAreShownAgainForTheSameField) {
+    SentenceParts parts;
+    parts.channels[2] = "CJbFM";
+    receive(parts);
+    const Place at = place_of(3);
+    const auto expect_items = [&] {
+        EXPECT_EQ(p.screen.read_text(at.first_row, at.col + 1, 5), "SV  3");
+        EXPECT_EQ(p.screen.read_text(at.first_row + 1, at.col, 6), "EV  90");
+        EXPECT_EQ(p.screen.read_text(at.first_row + 2, at.col, 6), "DR -20");
+    };
+    expect_items();
+    p.screen.set_cursor(at.first_row, at.col + 1);
+    p.screen.print("XXXXX");
+    p.screen.set_point((at.col - 1) * 8 + 2, at.first_row * 8 + 3);  // a pixel in the EV row
+    p.screen.clear_rect((at.col - 1) * 8, (at.first_row + 1) * 8, at.col * 8 + 47,
+                        (at.first_row + 2) * 8 + 7);
+    receive(parts);
+    expect_items();
+    parts.channels[2] = "CJbFA";  // another level: the items stay as they are
+    receive(parts);
+    expect_items();
+}
+
 // A state letter outside "A" to "F" prints no label and leaves channel_state at the previous
 // channel's number.
 class UnknownState : public ChannelTable, public ::testing::WithParamInterface<char> {};

@@ -141,7 +141,7 @@ Fastest fastest_runs(const std::function<RunResult(bool headless)>& run) {
 // A window that drew every change, or every sentence, would make a long replay many times
 // slower; beyond opening and closing it, the window may cost only a small share.
 TEST_F(WindowReplay, WindowCostsLittleTime) {
-    const int n = 30000;
+    const int n = 60000;  // long enough that opening the window, measured apart, is small beside it
     write_replay(dir_ / "DRIVE.LOG", n);
     write_replay(dir_ / "ONE.LOG", 1);
     auto replay = [&](const char* file, int sentences) {
