@@ -533,14 +533,17 @@ void Screen::put_block(int x, int y, const PixelBlock& block) {
     }
 }
 
+// Sixteen cells at a time, as a print compares them.
 bool Screen::shows(int row, int col, std::string_view text) const {
-    if (row < 1 || row > kTextRows || col < 1 ||
-        col + static_cast<int>(text.size()) > kTextCols + 1)
+    if (row < 1 || row > kTextRows || col < 1 || col + static_cast<int>(text.size()) > kTextCols + 1)
         return false;
     const std::uint8_t* known = &shown_[(row - 1) * kTextCols + (col - 1)];
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 32 || c >= 127 || known[i] != c) return false;
+    for (std::size_t i = 0; i < text.size(); i += 16) {
+        const std::size_t m = std::min<std::size_t>(16, text.size() - i);
+        const ByteWords chars = cover_bytes(text.data() + i, m);
+        if (!(chars == cover_bytes(known + i, m) && all_printable(chars.first) &&
+              all_printable(chars.second)))
+            return false;
     }
     return true;
 }
