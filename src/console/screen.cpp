@@ -359,14 +359,27 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, int colour, std::uint16_t
                          static_cast<int>(sy), colour != 0);
         return;
     }
+    const std::uint8_t bits = colour != 0 ? 0xFF : 0x00;
     MinorOffsets minor(first, minor_move, n);
+    // A solid line whose minor coordinate stays inside the clip too needs no test per pixel.
+    const std::int64_t m0 = along_x ? sy : sx;
+    const std::int64_t m_lo = std::min(m0, m0 + minor_move), m_hi = std::max(m0, m0 + minor_move);
+    const bool minor_inside = along_x ? m_lo >= vy1_ && m_hi <= vy2_ : m_lo >= vx1_ && m_hi <= vx2_;
+    if (style == kSolid && minor_inside) {
+        for (std::int64_t k = first; k <= last; ++k, minor.advance()) {
+            const int px = static_cast<int>(sx + (along_x ? k : minor.current()));
+            const int py = static_cast<int>(sy + (along_x ? minor.current() : k));
+            set_bits(canvas, py, px >> 3, static_cast<std::uint8_t>(0x80u >> (px & 7)), bits);
+        }
+        return;
+    }
     for (std::int64_t k = first; k <= last; ++k, minor.advance()) {
         if (!style_bit(style, reversed ? n - k : k)) continue;
         const std::int64_t px = sx + (along_x ? k : minor.current());
         const std::int64_t py = sy + (along_x ? minor.current() : k);
         if (px < vx1_ || px > vx2_ || py < vy1_ || py > vy2_) continue;
         set_bits(canvas, static_cast<int>(py), static_cast<int>(px >> 3),
-                 static_cast<std::uint8_t>(0x80u >> (px & 7)), colour != 0 ? 0xFF : 0x00);
+                 static_cast<std::uint8_t>(0x80u >> (px & 7)), bits);
     }
 }
 
@@ -535,7 +548,8 @@ void Screen::put_block(int x, int y, const PixelBlock& block) {
 
 // Sixteen cells at a time, as a print compares them.
 bool Screen::shows(int row, int col, std::string_view text) const {
-    if (row < 1 || row > kTextRows || col < 1 || col + static_cast<int>(text.size()) > kTextCols + 1)
+    if (row < 1 || row > kTextRows || col < 1 ||
+        col + static_cast<int>(text.size()) > kTextCols + 1)
         return false;
     const std::uint8_t* known = &shown_[(row - 1) * kTextCols + (col - 1)];
     for (std::size_t i = 0; i < text.size(); i += 16) {
