@@ -47,6 +47,9 @@ class Host {
     virtual bool interactive() const = 0;
     // For a host that is not interactive: whether it still holds key presses for later.
     virtual bool keys_pending() const { return false; }
+    // True for a host whose present and poll_key never do anything (it shows nothing and has
+    // no keys of its own), so the program need not call them.
+    virtual bool silent() const { return false; }
 };
 
 }  // namespace orbiline

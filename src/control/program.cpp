@@ -2,7 +2,7 @@
 
 namespace orbiline {
 
-Program::Program(Host& h) : host(h), keyboard(screen, key_events) {
+Program::Program(Host& h) : host(h), keyboard(screen, key_events), host_silent_(h.silent()) {
     key_events.set_source(this);
     keyboard.set_source(this);
     keyboard.set_beeper([this] { host.beep(); });
@@ -12,12 +12,15 @@ Program::Program(Host& h) : host(h), keyboard(screen, key_events) {
 
 Program::~Program() = default;
 
+// The pump runs at every check point of every sentence: a silent host is not asked at all.
 void Program::pump() {
-    host.present(screen);
-    Key key;
-    while (host.poll_key(key)) {
-        if (key.kind == Key::Close) exit_command(*this);  // a closed window ends as F10 does
-        keyboard.push(key);
+    if (!host_silent_) {
+        host.present(screen);
+        Key key;
+        while (host.poll_key(key)) {
+            if (key.kind == Key::Close) exit_command(*this);  // a closed window ends as F10 does
+            keyboard.push(key);
+        }
     }
     if (!script.exhausted())
         script.deliver_due(sentences_handled, host.monotonic_ms(),

@@ -60,6 +60,9 @@ struct Program : KeySource {
     // replay pacing: 0 as fast as lines can be read, else times the receiver's own clock
     double pace = 0;
     PaceState pace_state;
+
+  private:
+    bool host_silent_;  // the host's present and poll_key do nothing
 };
 
 }  // namespace orbiline

@@ -7,6 +7,7 @@ namespace orbiline {
 class HeadlessHost : public Host {
   public:
     bool poll_key(Key&) override { return false; }
+    bool silent() const override { return true; }
     void wait(int timeout_ms) override;
     void beep() override { ++beeps_; }
     ClockReading clock() override;
