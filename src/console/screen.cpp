@@ -185,6 +185,17 @@ unsigned gather_pixels(const std::uint8_t* p, int take, const std::uint8_t* end)
 // pixels end at `end`, a byte of the screen at a time.
 void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* pixels, int count,
                     const std::uint8_t* end) {
+    if (count <= 8) {  // one gather, into at most two screen bytes
+        const int shift = 16 - (x & 7) - count;
+        const unsigned window = gather_pixels(pixels, count, end) << shift;
+        const unsigned mask = ((1u << count) - 1) << shift;
+        set_bits(canvas, y, x >> 3, static_cast<std::uint8_t>(mask >> 8),
+                 static_cast<std::uint8_t>(window >> 8));
+        if ((mask & 0xFF) != 0)
+            set_bits(canvas, y, (x >> 3) + 1, static_cast<std::uint8_t>(mask),
+                     static_cast<std::uint8_t>(window));
+        return;
+    }
     for (int i = 0; i < count;) {
         const int bit = (x + i) & 7;
         const int take = std::min(8 - bit, count - i);
@@ -391,6 +402,11 @@ void Screen::draw_box(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Screen::fill_box(int x1, int y1, int x2, int y2, int colour) {
+    if (!viewport_set_) {  // the whole screen: coordinates are pixels already
+        fill_absolute(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+                      colour != 0, 0, 0, kScreenWidth - 1, kScreenHeight - 1);
+        return;
+    }
     const auto absolute = [](int v, int origin) {
         return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{v} + origin, -1, 1 << 20));
     };

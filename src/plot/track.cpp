@@ -79,16 +79,12 @@ void reference_here(Program& p) {
 }
 
 // Keeps the 5x5 box of the screen in under_cursor's own buffer: once it has its size, the
-// per-sentence marker allocates nothing. The box lies within the frame (draw_cursor checks).
+// per-sentence marker allocates nothing. The box lies within the frame (draw_cursor checks); it
+// is read on the whole screen, where the marker is put right after.
 void save_under_cursor(Program& p) {
-    PixelBlock& block = p.plot.under_cursor;
     const auto& box = p.plot.cursor_box;
-    block.width = box[2] - box[0] + 1;
-    block.height = box[3] - box[1] + 1;
-    block.pixels.resize(static_cast<std::size_t>(block.width * block.height));
-    std::size_t i = 0;
-    for (int y = box[1]; y <= box[3]; ++y)
-        for (int x = box[0]; x <= box[2]; ++x) block.pixels[i++] = p.screen.pixel(x, y) ? 1 : 0;
+    p.screen.reset_viewport();
+    p.screen.save_block(box[0], box[1], box[2], box[3], p.plot.under_cursor);
 }
 
 // A usable scale: above 0 and finite, also once stored as a 32-bit real.

@@ -174,7 +174,8 @@ void draw_signal_bar(Program& p, int k) {
            static_cast<std::int16_t>(at.bar_x + shown.level * 52 / 26),
            static_cast<std::int16_t>(y1 + 5)};
     const Box bar{box[0], box[1], box[2], box[3]};
-    if (erase)
+    const bool same = old.x1 == bar.x1 && old.y1 == bar.y1 && old.x2 == bar.x2 && old.y2 == bar.y2;
+    if (erase && !same)
         p.screen.refill_box(old, bar, kLit);
     else
         p.screen.fill_box(bar.x1, bar.y1, bar.x2, bar.y2, kLit);
