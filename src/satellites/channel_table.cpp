@@ -69,7 +69,7 @@ void print_item(Program& p, PrintedItems& printed, int index, int row, int col,
     printed.widths[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(width);
 }
 
-// Where the channel's place of SV, EV and DR rows starts each item.
+// Where each of the channel's SV, EV and DR items starts.
 struct ItemPlace {
     int row, col;
 };
