@@ -69,9 +69,7 @@ bool KeyEvents::press(int n) {
     return true;
 }
 
-void KeyEvents::check() {
-    if (source_ != nullptr) source_->pump();
-    if (pressed_ == 0) return;
+void KeyEvents::run_pressed() {
     for (int n = 1; n <= kKeys; ++n) {
         const Slot& s = slot(n);
         if ((pressed_ & bit(n)) != 0 && s.state == State::Armed && !s.running) run(n);

@@ -62,10 +62,15 @@ class KeyEvents {
     // afterwards it is armed again unless the handler (or a handler inside it) set the key's
     // state itself, which is then kept. Handlers may reach check points of their own; a running
     // key never runs again inside itself. An exception from a handler passes through with the
-    // key's state restored as if the handler had returned.
-    void check();
+    // key's state restored as if the handler had returned. (Inline: the program passes many
+    // check points per sentence, nearly always with no key pressed.)
+    void check() {
+        if (source_ != nullptr) source_->pump();
+        if (pressed_ != 0) run_pressed();
+    }
 
   private:
+    void run_pressed();
     struct Slot {
         State state = State::Disarmed;
         bool running = false;

@@ -126,13 +126,6 @@ void apply_row_masks(std::uint8_t* plane, int first, int last, std::uint8_t head
     }
 }
 
-// True when all eight bytes of the word are printable ASCII (32 to 126): none has its top bit
-// set, none is below 32 (subtracting 32 would borrow) and none is 127 (adding 1 would reach 128).
-bool all_printable(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
-    return ((word | (word - 32 * kOnes) | (word + kOnes)) & kTops) == 0;
-}
-
 // What the drawing helpers below change: the pixels, the known glyphs of the cells and the count
 // of changes.
 struct CanvasRefs {
@@ -214,10 +207,7 @@ void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* 
                                               std::uint8_t* cell) {
     for (std::size_t i = 0; i < n; i += 16) {
         const std::size_t m = std::min<std::size_t>(16, n - i);
-        const ByteWords chars = cover_bytes(text + i, m);
-        if (chars == cover_bytes(known + i, m) && all_printable(chars.first) &&
-            all_printable(chars.second))
-            continue;
+        if (same_printable(text + i, known + i, m)) continue;
         for (std::size_t j = i; j < i + m; ++j) {
             const std::uint8_t g = glyph_index(text[j]);
             if (known[j] == g) continue;
@@ -249,16 +239,7 @@ void Screen::set_cursor(int row, int col) {
 
 // A run of characters goes into the rest of the cursor's row at a time; the next character after
 // column 80 wraps to the next row. A cell that already shows the character's glyph is left alone.
-// Most prints are short and fit the rest of the row: they take one turn.
-void Screen::print(std::string_view text) {
-    const std::size_t size = text.size();
-    if (size <= 16 && col_ + static_cast<int>(size) <= kTextCols + 1) {
-        draw_cells(text.data(), size, &shown_[(row_ - 1) * kTextCols + (col_ - 1)],
-                   &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)]);
-        generation_ += size;
-        col_ += static_cast<int>(size);
-        return;
-    }
+void Screen::print_rest(std::string_view text) {
     while (!text.empty()) {
         if (col_ > kTextCols) next_row();
         const std::size_t n = std::min(static_cast<std::size_t>(kTextCols + 1 - col_), text.size());
@@ -570,10 +551,7 @@ bool Screen::shows(int row, int col, std::string_view text) const {
     const std::uint8_t* known = &shown_[(row - 1) * kTextCols + (col - 1)];
     for (std::size_t i = 0; i < text.size(); i += 16) {
         const std::size_t m = std::min<std::size_t>(16, text.size() - i);
-        const ByteWords chars = cover_bytes(text.data() + i, m);
-        if (!(chars == cover_bytes(known + i, m) && all_printable(chars.first) &&
-              all_printable(chars.second)))
-            return false;
+        if (!same_printable(text.data() + i, known + i, m)) return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/format_memo.h"
+#include "console/word_bytes.h"
 
 namespace orbiline {
 
@@ -64,8 +65,19 @@ class Screen {
     // 81 after a character went into column 80: the next character wraps to the next row.
     int cursor_col() const { return col_; }
 
-    // Prints at the cursor, wrapping after column 80 and scrolling below row 25.
-    void print(std::string_view text);
+    // Prints at the cursor, wrapping after column 80 and scrolling below row 25. A cell that
+    // already shows its character's glyph is left alone; most prints are short, fit the rest of
+    // the row and change nothing, and take only the comparison here.
+    void print(std::string_view text) {
+        const std::size_t n = text.size();
+        if (n <= 16 && col_ + static_cast<int>(n) <= kTextCols + 1 &&
+            same_printable(text.data(), &shown_[(row_ - 1) * kTextCols + (col_ - 1)], n)) {
+            generation_ += n;
+            col_ += static_cast<int>(n);
+            return;
+        }
+        print_rest(text);
+    }
     // The same, then the cursor goes to column 1 of the next row.
     void print_line(std::string_view text);
     // Prints through a picture template: "!" prints the first character of a text item, "\",
@@ -128,6 +140,8 @@ class Screen {
     std::string read_text(int row, int col, int length) const;
 
   private:
+    // Prints a run of characters a row at a time; the next character after column 80 wraps.
+    void print_rest(std::string_view text);
     void put_char(char c);
     void next_row();
     void scroll_text();

@@ -42,6 +42,21 @@ struct ByteWords {
     return {w, w};
 }
 
+// True when all eight bytes of the word are printable ASCII (32 to 126): none has its top bit
+// set, none is below 32 (subtracting 32 would borrow) and none is 127 (adding 1 would reach 128).
+[[gnu::always_inline]] inline bool all_printable(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    return ((word | (word - 32 * kOnes) | (word + kOnes)) & kTops) == 0;
+}
+
+// Whether the n bytes (0 to 16) of text are printable characters and the same as those at known.
+[[gnu::always_inline]] inline bool same_printable(const void* text, const void* known,
+                                                  std::size_t n) {
+    const ByteWords chars = cover_bytes(text, n);
+    return chars == cover_bytes(known, n) && all_printable(chars.first) &&
+           all_printable(chars.second);
+}
+
 // Whether the n bytes at a and b are the same.
 inline bool same_bytes(const void* a, const void* b, std::size_t n) {
     const auto* x = static_cast<const std::uint8_t*>(a);

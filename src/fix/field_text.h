@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/numbers.h"
@@ -19,6 +20,12 @@ constexpr std::string_view field_piece(std::string_view text, std::size_t first,
 // nearest limit so that bad input never ends the program.
 inline std::int16_t field_int16(std::string_view text) {
     return to_int16_saturated(numeric_value(text));
+}
+
+// Sets text to value. The same few texts are set for every sentence and mostly stay as they were:
+// one that holds the value already is left as it is.
+inline void set_text(std::string& text, std::string_view value) {
+    if (text != value) text.assign(value);
 }
 
 }  // namespace orbiline

@@ -34,7 +34,7 @@ struct Angle {
 };
 
 Angle decode_angle(std::string& hemisphere, std::string_view field, std::size_t degree_digits) {
-    hemisphere.assign(field_piece(field, 1, 1));
+    set_text(hemisphere, field_piece(field, 1, 1));
     return {field_float(field_piece(field, 2, degree_digits)),
             field_float(field_piece(field, 2 + degree_digits, 2)),
             field_float(field_piece(field, 4 + degree_digits, 3)) / 10.0f};
@@ -105,11 +105,11 @@ void show_fix_kind(Program& p) {
 
 void set_datum_label(std::string& label, std::string_view letter) {
     if (letter == "A") {
-        label.assign("WGS-84");
+        set_text(label, "WGS-84");
     } else if (letter == "B") {
-        label.assign("TOKYO ");
+        set_text(label, "TOKYO ");
     } else {
-        label.assign(letter);
+        set_text(label, letter);
         label.append(5, ' ');
     }
 }

@@ -15,10 +15,10 @@ constexpr std::int32_t kJapanShift = 32400;  // nine hours
 constexpr std::int32_t kDay = 86400;
 
 void cut_date_texts(FixState& fix, std::string_view field) {
-    fix.year_text.assign(field_piece(field, 1, 2));
-    fix.month_text.assign(field_piece(field, 3, 2));
-    fix.day_text.assign(field_piece(field, 5, 2));
-    fix.time_mode.assign(field_piece(field, 7, 1));
+    set_text(fix.year_text, field_piece(field, 1, 2));
+    set_text(fix.month_text, field_piece(field, 3, 2));
+    set_text(fix.day_text, field_piece(field, 5, 2));
+    set_text(fix.time_mode, field_piece(field, 7, 1));
     fix.received_hour = field_int16(field_piece(field, 8, 2));
     fix.received_minute = field_int16(field_piece(field, 10, 2));
     fix.received_second = field_int16(field_piece(field, 12, 2));
@@ -51,13 +51,13 @@ void keep_received_time(FixState& fix) {
 void label_and_weekday(FixState& fix, bool japan) {
     const int c = static_cast<unsigned char>(fix.time_mode[0]);
     if (c <= '6') {
-        fix.time_label.assign(japan ? "JST" : "UTC");
+        set_text(fix.time_label, japan ? "JST" : "UTC");
         fix.weekday = static_cast<std::int16_t>(c - 47);
     } else if (c <= 'G') {
-        fix.time_label.assign("GPS  ");
+        set_text(fix.time_label, "GPS  ");
         fix.weekday = static_cast<std::int16_t>(c - 64);
     } else {
-        fix.time_label.assign("Loc");
+        set_text(fix.time_label, "Loc");
         fix.weekday = static_cast<std::int16_t>(c - 'a' + 1);
     }
     fix.weekday = static_cast<std::int16_t>(fix.weekday + fix.day_carry);
@@ -117,7 +117,7 @@ void decode_time_and_date(Program& p) {
         shift_to_japan_time(fix);
     else
         keep_received_time(fix);
-    if (fix.time_mode.empty()) fix.time_mode.assign("a");
+    if (fix.time_mode.empty()) set_text(fix.time_mode, "a");
     label_and_weekday(fix, japan);
     roll_over_date(fix, p.time);
 }
