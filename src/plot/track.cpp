@@ -22,12 +22,22 @@ std::int16_t to16(int value) {
     return static_cast<std::int16_t>(value);
 }
 
+// The box of the marker around a point.
+std::array<std::int16_t, 4> marker_box(PixelPoint point) {
+    return {to16(point.x - kMarkerHalf), to16(point.y - kMarkerHalf), to16(point.x + kMarkerHalf),
+            to16(point.y + kMarkerHalf)};
+}
+
+// Whether the block has exactly the box's size and all its pixels.
+bool covers(const std::array<std::int16_t, 4>& box, const PixelBlock& block) {
+    return block.width == box[2] - box[0] + 1 && block.height == box[3] - box[1] + 1 &&
+           block.pixels.size() == static_cast<std::size_t>(block.width * block.height);
+}
+
 // The box is cleared and the block put into it, on the whole screen. A block that covers the
 // box puts every one of its pixels, so clearing it first would change nothing.
 void put_into_box(Program& p, const std::array<std::int16_t, 4>& box, const PixelBlock& block) {
-    const bool covers = block.width == box[2] - box[0] + 1 && block.height == box[3] - box[1] + 1 &&
-                        block.pixels.size() == static_cast<std::size_t>(block.width * block.height);
-    if (covers)
+    if (covers(box, block))
         p.screen.reset_viewport();
     else
         p.screen.clear_rect(box[0], box[1], box[2], box[3]);
@@ -44,24 +54,24 @@ void take_cursor_away(Program& p) {
 
 // The scroll that brings the latest point back inside the edge limits: one square the other
 // way in each direction it passed; source 0 means no move that way.
-ScrollRequest edge_request(const PlotState& s) {
+ScrollRequest edge_request(const PlotState& s, PixelPoint track) {
     const std::int16_t one_across = to16(kAreaLeft + s.grid_pitch_x);
     const std::int16_t one_down = to16(kAreaTop + s.grid_pitch_y);
     ScrollRequest r;
-    if (s.track_x > s.edge_right) {
+    if (track.x > s.edge_right) {
         r.source_x = one_across;
         r.dest_x = kAreaLeft;
         r.shift_x = to16(-s.grid_pitch_x);
-    } else if (s.track_x < s.edge_left) {
+    } else if (track.x < s.edge_left) {
         r.source_x = kAreaLeft;
         r.dest_x = one_across;
         r.shift_x = s.grid_pitch_x;
     }
-    if (s.track_y < s.edge_top) {
+    if (track.y < s.edge_top) {
         r.source_y = kAreaTop;
         r.dest_y = one_down;
         r.shift_y = s.grid_pitch_y;
-    } else if (s.track_y > s.edge_bottom) {
+    } else if (track.y > s.edge_bottom) {
         r.source_y = one_down;
         r.dest_y = kAreaTop;
         r.shift_y = to16(-s.grid_pitch_y);
@@ -128,6 +138,30 @@ void restart_at_current_fix(Program& p) {
     reference_here(p);
 }
 
+// Whether the new point lies at the centre of the marker shown, with no scroll and no view: the
+// usual case of a slow vehicle, whose fixes fall on the same pixel for several sentences.
+bool marker_stays(const Program& p, PixelPoint point) {
+    const PlotState& s = p.plot;
+    if (s.cursor_shown != 1 || view_shown(p) || marker_box(point) != s.cursor_box) return false;
+    if (!covers(s.cursor_box, s.under_cursor) || !covers(s.cursor_box, s.cursor_marker))
+        return false;
+    const ScrollRequest request = edge_request(s, point);
+    return request.source_x == 0 && request.source_y == 0;
+}
+
+// Taking the marker away, plotting the point, keeping the box and drawing the marker again would
+// leave the marker on the screen and, under it, the pixels it covered plus the point: so the
+// point joins the pixels kept under it and only the marker is drawn again.
+void keep_marker(Program& p, PixelPoint point) {
+    PlotState& s = p.plot;
+    s.track_x = point.x;
+    s.track_y = point.y;
+    const auto centre = static_cast<std::size_t>(kMarkerHalf * s.under_cursor.width + kMarkerHalf);
+    s.under_cursor.pixels[centre] = kTrackColour != 0 ? 1 : 0;
+    p.screen.reset_viewport();
+    p.screen.put_block(s.cursor_box[0], s.cursor_box[1], s.cursor_marker);
+}
+
 }  // namespace
 
 bool view_shown(const Program& p) {
@@ -138,11 +172,15 @@ void plot_fix(Program& p) {
     PlotState& s = p.plot;
     if (s.waiting_for_first_fix == 1 && p.fields[2].starts_with('N')) start_track(p);
     if (s.waiting_for_first_fix == 1) return;
-    take_cursor_away(p);
     const PixelPoint point = pixel_of(p, p.fix.lat_total_seconds, p.fix.lon_total_seconds);
+    if (marker_stays(p, point)) {
+        keep_marker(p, point);
+        return;
+    }
+    take_cursor_away(p);
     s.track_x = point.x;
     s.track_y = point.y;
-    const ScrollRequest request = edge_request(s);
+    const ScrollRequest request = edge_request(s, {s.track_x, s.track_y});
     if (view_shown(p)) return;
     if (request.source_x != 0 || request.source_y != 0) scroll_plot(p, request);
     p.screen.set_point(s.track_x, s.track_y, kTrackColour);
@@ -170,8 +208,7 @@ void draw_cursor(Program& p) {
     if (x < kFrameLeft + kMarkerHalf || x > kFrameRight - kMarkerHalf ||
         y < kFrameTop + kMarkerHalf || y > kFrameBottom - kMarkerHalf)
         return;
-    s.cursor_box = {to16(x - kMarkerHalf), to16(y - kMarkerHalf), to16(x + kMarkerHalf),
-                    to16(y + kMarkerHalf)};
+    s.cursor_box = marker_box({s.track_x, s.track_y});
     save_under_cursor(p);
     put_into_box(p, s.cursor_box, s.cursor_marker);
     s.cursor_shown = 1;

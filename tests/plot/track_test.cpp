@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "control/sentence.h"
@@ -237,6 +238,38 @@ TEST_F(PlotTest, ViewShownFollowsBothFlags) {
     p.satellites.sky_plot_shown = 0;
     p.page.waypoint_page_shown = 1;
     EXPECT_TRUE(view_shown(p));
+}
+
+// A fix on the marker's own pixel draws the marker again whole, whatever was drawn into its box
+// meanwhile, and the pixels left when it moves on are those of a run without the repeated fix.
+TEST_F(PlotTest, MarkerThatStaysIsWholeAndLeavesTheSamePixelsWhenItMoves) {
+    Program q{host};
+    init_ellipsoid(q);
+    draw_screen_frame(q);
+    for (Program* r : {&p, &q}) {
+        PlotState& s = r->plot;
+        s.waiting_for_first_fix = 0;
+        s.factors_ready = 1;
+        s.pixels_per_second_lon = s.pixels_per_second_lat = 1;
+        s.origin_x = s.track_x = 300;
+        s.origin_y = s.track_y = 101;
+        s.ref_lat_seconds = s.ref_lon_seconds = kRefSeconds;
+    }
+    const auto plot = [this](Program& r, int x, int y) {
+        r.fix.lon_total_seconds = r.plot.ref_lon_seconds + static_cast<float>(x - r.plot.origin_x);
+        r.fix.lat_total_seconds = r.plot.ref_lat_seconds - static_cast<float>(y - r.plot.origin_y);
+        plot_fix(r);
+    };
+    plot(p, 299, 101);
+    plot(q, 299, 101);
+    p.screen.clear_rect(297, 99, 299, 100);  // part of the marker wiped
+    p.screen.set_point(300, 102);            // and a pixel lit inside its box
+    plot(p, 299, 101);
+    EXPECT_EQ(p.screen.save_block(297, 99, 301, 103).pixels, p.plot.cursor_marker.pixels);
+    plot(p, 305, 101);
+    plot(q, 305, 101);
+    EXPECT_EQ(std::memcmp(p.screen.plane(), q.screen.plane(), kBytesPerRow * kScreenHeight), 0);
+    EXPECT_TRUE(p.screen.pixel(299, 101)) << "the track point stays when the marker moves on";
 }
 
 TEST_F(PlotTest, MarkerOnlyWhereItsBoxFitsTheFrame) {
