@@ -126,12 +126,14 @@ void apply_row_masks(std::uint8_t* plane, int first, int last, std::uint8_t head
     }
 }
 
-// What the drawing helpers below change: the pixels, the known glyphs of the cells and the count
-// of changes.
+// What the drawing helpers below change: the pixels, the known glyphs of the cells, the count of
+// changes and the cells' change stamps, with the stamp of the operation under way.
 struct CanvasRefs {
     std::uint8_t* plane;
     std::uint8_t* shown;
     std::uint64_t& generation;
+    std::uint64_t* stamps;
+    std::uint64_t stamp;
 };
 
 // Sets the pixels of mask in byte b of pixel row y to those of bits, as one-pixel plots would: a
@@ -143,7 +145,9 @@ struct CanvasRefs {
     if (after == byte) return;
     byte = after;
     ++canvas.generation;
-    canvas.shown[(y >> 3) * kTextCols + b] = kUnknownGlyph;
+    const int cell = (y >> 3) * kTextCols + b;
+    canvas.shown[cell] = kUnknownGlyph;
+    canvas.stamps[cell] = canvas.stamp;
 }
 
 // The pixels x1..x2 (on the screen) of pixel row y.
@@ -204,7 +208,8 @@ void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* 
 // Sixteen cells at a time are compared with the characters: printable characters that the cells
 // show already are left alone.
 [[gnu::always_inline]] inline void draw_cells(const char* text, std::size_t n, std::uint8_t* known,
-                                              std::uint8_t* cell) {
+                                              std::uint8_t* cell, std::uint64_t* stamps,
+                                              std::uint64_t stamp) {
     for (std::size_t i = 0; i < n; i += 16) {
         const std::size_t m = std::min<std::size_t>(16, n - i);
         if (same_printable(text + i, known + i, m)) continue;
@@ -212,6 +217,7 @@ void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* 
             const std::uint8_t g = glyph_index(text[j]);
             if (known[j] == g) continue;
             known[j] = g;
+            stamps[j] = stamp;
             for (int k = 0; k < kCellBytes; ++k) cell[j + k * kBytesPerRow] = kFont8x8[g][k];
         }
     }
@@ -226,6 +232,7 @@ Screen::Screen() {
 void Screen::clear() {
     plane_.fill(0);
     shown_.fill(kUnknownGlyph);
+    all_changed_at_ = ++stamp_;
     row_ = 1;
     col_ = 1;
     reset_viewport();
@@ -243,8 +250,9 @@ void Screen::print_rest(std::string_view text) {
     while (!text.empty()) {
         if (col_ > kTextCols) next_row();
         const std::size_t n = std::min(static_cast<std::size_t>(kTextCols + 1 - col_), text.size());
-        draw_cells(text.data(), n, &shown_[(row_ - 1) * kTextCols + (col_ - 1)],
-                   &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)]);
+        const int at = (row_ - 1) * kTextCols + (col_ - 1);
+        draw_cells(text.data(), n, &shown_[at], &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)],
+                   &stamps_[at], ++stamp_);
         generation_ += n;
         col_ += static_cast<int>(n);
         text.remove_prefix(n);
@@ -273,6 +281,7 @@ void Screen::scroll_text() {
     std::fill(plane_.end() - kTextRowBytes, plane_.end(), std::uint8_t{0});
     std::memmove(shown_.data(), shown_.data() + kTextCols, shown_.size() - kTextCols);
     std::fill(shown_.end() - kTextCols, shown_.end(), kUnknownGlyph);
+    all_changed_at_ = ++stamp_;
     ++generation_;
 }
 
@@ -285,6 +294,7 @@ void Screen::plot_absolute(int x, int y, bool lit) {
     if (byte == before) return;
     ++generation_;
     shown_[(y >> 3) * kTextCols + (x >> 3)] = kUnknownGlyph;
+    stamps_[(y >> 3) * kTextCols + (x >> 3)] = ++stamp_;
 }
 
 void Screen::plot(int x, int y, int colour) {
@@ -320,9 +330,12 @@ void Screen::fill_absolute(int x1, int y1, int x2, int y2, bool lit, int cx1, in
             apply_mask(line[last], tail, lit);
         }
     }
-    for (int row = y1 >> 3; row <= y2 >> 3; ++row)
+    const std::uint64_t stamp = ++stamp_;
+    for (int row = y1 >> 3; row <= y2 >> 3; ++row) {
         set_bytes(&shown_[row * kTextCols + first], static_cast<std::size_t>(last - first + 1),
                   kUnknownGlyph);
+        std::fill_n(&stamps_[row * kTextCols + first], last - first + 1, stamp);
+    }
     ++generation_;
 }
 
@@ -344,7 +357,7 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, int colour, std::uint16_t
     else
         steps_within(sy, n, vy1_, vy2_, first, last);
     if (first > last) return;
-    const CanvasRefs canvas{plane_.data(), shown_.data(), generation_};
+    const CanvasRefs canvas{plane_.data(), shown_.data(), generation_, stamps_.data(), ++stamp_};
     if (dy == 0 && style == kSolid) {
         if (sy >= vy1_ && sy <= vy2_)
             set_row_span(canvas, static_cast<int>(sx + first), static_cast<int>(sx + last),
@@ -530,7 +543,7 @@ void Screen::put_block(int x, int y, const PixelBlock& block) {
     const std::size_t count = std::min(block.pixels.size(), width * std::size_t(block.height));
     const std::int64_t left = std::int64_t{x} + ox_, top = std::int64_t{y} + oy_;
     const std::int64_t c1 = std::max<std::int64_t>(0, vx1_ - left);
-    const CanvasRefs canvas{plane_.data(), shown_.data(), generation_};
+    const CanvasRefs canvas{plane_.data(), shown_.data(), generation_, stamps_.data(), ++stamp_};
     for (std::size_t start = 0, r = 0; start < count; start += width, ++r) {
         const std::int64_t ay = top + static_cast<std::int64_t>(r);
         if (ay < vy1_ || ay > vy2_) continue;
@@ -564,6 +577,21 @@ bool Screen::known_text(int row, int col, std::span<char> out) const {
         if (known[i] < 32 || known[i] >= 127) return false;
         out[i] = static_cast<char>(known[i]);
     }
+    return true;
+}
+
+bool Screen::unchanged_since(std::uint64_t stamp, int x1, int y1, int x2, int y2) const {
+    if (all_changed_at_ > stamp) return false;
+    const auto on_screen = [](std::int64_t v, int origin, int size) {
+        return static_cast<int>(std::clamp<std::int64_t>(v + origin, 0, size - 1));
+    };
+    const int c1 = on_screen(std::min(x1, x2), ox_, kScreenWidth) >> 3;
+    const int c2 = on_screen(std::max(x1, x2), ox_, kScreenWidth) >> 3;
+    const int r1 = on_screen(std::min(y1, y2), oy_, kScreenHeight) >> 3;
+    const int r2 = on_screen(std::max(y1, y2), oy_, kScreenHeight) >> 3;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            if (stamps_[r * kTextCols + c] > stamp) return false;
     return true;
 }
 

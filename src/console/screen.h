@@ -127,6 +127,12 @@ class Screen {
     const std::uint8_t* plane() const { return plane_.data(); }
     // Counts the changes since start; a front end compares it to skip unchanged presentation.
     std::uint64_t generation() const { return generation_; }
+    // A stamp that grows with every drawing operation that changes pixels. With a stamp taken
+    // right after drawing something, unchanged_since tells whether any pixel of the text cells
+    // that the rectangle (viewport coordinates, clipped to the screen) touches may have changed
+    // since: false means it may, true that nothing has been drawn into those cells.
+    std::uint64_t change_stamp() const { return stamp_; }
+    bool unchanged_since(std::uint64_t stamp, int x1, int y1, int x2, int y2) const;
 
     // Whether the cells from (row, col) on, within the row, are known to show exactly these
     // printable characters: a cell drawn over since its character was printed is not known.
@@ -163,6 +169,11 @@ class Screen {
     // the cells that already show its characters as they are.
     std::array<std::uint8_t, kTextRows * kTextCols> shown_;
     FormatMemo memo_;  // the characters of recent formatted prints
+    // The stamp of the last operation that changed each cell's pixels, and of the last one that
+    // changed them all (a clear or a scroll of the text).
+    std::array<std::uint64_t, kTextRows * kTextCols> stamps_{};
+    std::uint64_t stamp_ = 0;
+    std::uint64_t all_changed_at_ = 0;
 };
 
 // The 8x8 glyphs of the printable ASCII characters, generated at build time.

@@ -61,6 +61,9 @@ struct PanelState {
     std::int16_t compass_x = 602, compass_y = 23;
     std::int16_t needle_length_y = 13, needle_length_x = 28;
     std::int16_t compass_radius = 32;
+    // The screen's change stamps right after the gauges were drawn last (0: not drawn yet): a
+    // gauge drawn again the same way over cells nothing has drawn into since is left as it is.
+    std::uint64_t bar_stamp = 0, needle_stamp = 0, scale_stamp = 0, marker_stamp = 0;
 };
 
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;

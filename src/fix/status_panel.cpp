@@ -202,7 +202,21 @@ void update_status_panel(Program& p) {
 }
 
 // Drawing a line lights exactly the pixels that erasing it darkens, so a needle or marker that
-// stays where it was is only drawn again, not erased first.
+// stays where it was is only drawn again, not erased first; and not even drawn when nothing has
+// drawn into its cells since it was drawn last.
+
+namespace {
+
+// Draws a line that is drawn the same way as last time only when something may have drawn over
+// it since; keeps the stamp of the drawing.
+void draw_gauge_line(Program& p, std::uint64_t& stamp, bool same, int x1, int y1, int x2, int y2,
+                     int colour) {
+    if (same && stamp != 0 && p.screen.unchanged_since(stamp, x1, y1, x2, y2)) return;
+    p.screen.draw_line(x1, y1, x2, y2, colour);
+    stamp = p.screen.change_stamp();
+}
+
+}  // namespace
 void draw_compass_needle(Program& p) {
     PanelState& panel = p.panel;
     const bool needle = p.config.plot_mode == 0;
@@ -214,7 +228,8 @@ void draw_compass_needle(Program& p) {
         p.screen.draw_line(panel.needle_tip->x, panel.needle_tip->y, panel.compass_x,
                            panel.compass_y, 0);
     if (!needle) return;
-    p.screen.draw_line(tip.x, tip.y, panel.compass_x, panel.compass_y);
+    draw_gauge_line(p, panel.needle_stamp, stays, tip.x, tip.y, panel.compass_x, panel.compass_y,
+                    kLit);
     panel.needle_tip = tip;
 }
 
@@ -226,25 +241,31 @@ void draw_speed_bar(Program& p) {
     panel.bar_top = to_int16_saturated(kBarBottom - std::floor(pixels));
     const Box old{kBarLeft, old_top, kBarRight, kBarBottom - 1};
     const Box bar{kBarLeft, panel.bar_top, kBarRight, kBarBottom};
-    if (old_top != kBarBottom && panel.bar_top != kBarBottom)
+    const bool shown = panel.bar_top != kBarBottom;
+    if (shown && old_top == panel.bar_top && panel.bar_stamp != 0 &&
+        p.screen.unchanged_since(panel.bar_stamp, bar.x1, bar.y1, bar.x2, bar.y2))
+        return;  // the same bar, on the screen as it was drawn
+    if (old_top != kBarBottom && shown)
         p.screen.refill_box(old, bar, 7);
     else if (old_top != kBarBottom)
         p.screen.fill_box(old.x1, old.y1, old.x2, old.y2, 0);
-    else if (panel.bar_top != kBarBottom)
+    else if (shown)
         p.screen.fill_box(bar.x1, bar.y1, bar.x2, bar.y2, 7);
+    panel.bar_stamp = p.screen.change_stamp();
 }
 
 void draw_height_marker(Program& p) {
     PanelState& panel = p.panel;
-    p.screen.draw_line(kScaleLeft, kScaleBase, kScaleRight, kScaleBase, 7);
+    draw_gauge_line(p, panel.scale_stamp, true, kScaleLeft, kScaleBase, kScaleRight, kScaleBase, 7);
     if (p.fix.fix_dimension != 4) return;
     const std::int16_t above_floor = to_int16_saturated(p.fix.height + 800.0);
     const float rise = static_cast<float>(above_floor) * kMarkerPixelsPerMetre;
     const std::int16_t y = to_int16_saturated(kScaleBase - rise);
-    if (panel.height_marker_y && *panel.height_marker_y != y)
+    const bool stays = panel.height_marker_y && *panel.height_marker_y == y;
+    if (panel.height_marker_y && !stays)
         p.screen.draw_line(kMarkerLeft, *panel.height_marker_y, kMarkerRight,
                            *panel.height_marker_y, 0);
-    p.screen.draw_line(kMarkerLeft, y, kMarkerRight, y, 15);
+    draw_gauge_line(p, panel.marker_stamp, stays, kMarkerLeft, y, kMarkerRight, y, 15);
     panel.height_marker_y = y;
 }
 

@@ -157,6 +157,7 @@ void update_satellite_table(Program& p) {
 
 // The old bar is erased and the new one drawn; a bar of the same length or longer at the same
 // place is only drawn again over it, a shorter one erases just the end the old one had beyond it.
+// A bar of the same length whose cells nothing has drawn into since is on the screen already.
 void draw_signal_bar(Program& p, int k) {
     ChannelDisplay& shown = p.satellites.channels[k - 1];
     auto& box = shown.bar_box;
@@ -175,10 +176,13 @@ void draw_signal_bar(Program& p, int k) {
            static_cast<std::int16_t>(y1 + 5)};
     const Box bar{box[0], box[1], box[2], box[3]};
     const bool same = old.x1 == bar.x1 && old.y1 == bar.y1 && old.x2 == bar.x2 && old.y2 == bar.y2;
+    if (erase && same && p.screen.unchanged_since(shown.bar_stamp, bar.x1, bar.y1, bar.x2, bar.y2))
+        return;  // the bar is on the screen as it was drawn
     if (erase && !same)
         p.screen.refill_box(old, bar, kLit);
     else
         p.screen.fill_box(bar.x1, bar.y1, bar.x2, bar.y2, kLit);
+    shown.bar_stamp = p.screen.change_stamp();
 }
 
 }  // namespace orbiline

@@ -19,6 +19,7 @@ struct PrintedItems {
 struct ChannelDisplay {
     std::int16_t level = 0;
     std::array<std::int16_t, 4> bar_box{};  // x1, y1, x2, y2 of the bar drawn last
+    std::uint64_t bar_stamp = 0;            // the screen's change stamp right after drawing it
     char last_elevation_code = 0;           // 0: none seen yet
     char last_azimuth_code = 0;
     PrintedItems printed;

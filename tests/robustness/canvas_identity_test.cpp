@@ -223,6 +223,49 @@ TEST_P(MixedOperationsTest, ScreenDrawsWhatThePlainCanvasDraws) {
     EXPECT_EQ(testing::first_difference(s, r), "");
 }
 
+// Watched places: whenever the screen says nothing was drawn into a place's cells since its
+// stamp, the place's pixels are those it had then. A place is watched again from time to time.
+TEST_P(MixedOperationsTest, AnUnchangedPlaceKeepsItsPixels) {
+    struct Watched {
+        int x1, y1, x2, y2;
+        std::uint64_t stamp;
+        std::vector<std::uint8_t> pixels;
+    };
+    Screen s;
+    ReferenceCanvas r;
+    MixedOperations ops(GetParam());
+    std::mt19937 random(GetParam() + 100);
+    // The places are on the whole screen, whatever viewport the operations have set.
+    const auto whole_screen = [&] {
+        Screen whole = s;
+        whole.reset_viewport();
+        return whole;
+    };
+    const auto watch = [&] {
+        const int x = static_cast<int>(random() % 680) - 20;
+        const int y = static_cast<int>(random() % 230) - 15;
+        const int x2 = x + static_cast<int>(random() % 40),
+                  y2 = y + static_cast<int>(random() % 20);
+        return Watched{
+            x, y, x2, y2, s.change_stamp(), whole_screen().save_block(x, y, x2, y2).pixels};
+    };
+    std::vector<Watched> places;
+    for (int k = 0; k < 12; ++k) places.push_back(watch());
+    int confirmed = 0;
+    for (int i = 0; i < 6000; ++i) {
+        ops.step(s, r);
+        const Screen whole = whole_screen();
+        for (const Watched& w : places) {
+            if (!whole.unchanged_since(w.stamp, w.x1, w.y1, w.x2, w.y2)) continue;
+            ASSERT_EQ(whole.save_block(w.x1, w.y1, w.x2, w.y2).pixels, w.pixels)
+                << "after operation " << i << ", " << ops.last_operation();
+            ++confirmed;
+        }
+        if (i % 50 == 0) places[static_cast<std::size_t>(random() % places.size())] = watch();
+    }
+    EXPECT_GT(confirmed, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, MixedOperationsTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 // The replay of the sample drive; the forgetting one gives its program, before every line, a
