@@ -581,17 +581,23 @@ bool Screen::known_text(int row, int col, std::span<char> out) const {
 }
 
 bool Screen::unchanged_since(std::uint64_t stamp, int x1, int y1, int x2, int y2) const {
-    if (all_changed_at_ > stamp) return false;
-    const auto on_screen = [](std::int64_t v, int origin, int size) {
-        return static_cast<int>(std::clamp<std::int64_t>(v + origin, 0, size - 1));
-    };
-    const int c1 = on_screen(std::min(x1, x2), ox_, kScreenWidth) >> 3;
-    const int c2 = on_screen(std::max(x1, x2), ox_, kScreenWidth) >> 3;
-    const int r1 = on_screen(std::min(y1, y2), oy_, kScreenHeight) >> 3;
-    const int r2 = on_screen(std::max(y1, y2), oy_, kScreenHeight) >> 3;
-    for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c)
-            if (stamps_[r * kTextCols + c] > stamp) return false;
+    if (viewport_set_) return false;
+    const auto cell = [](int v, int size) { return std::clamp(v, 0, size - 1) >> 3; };
+    return cells_unchanged_since(
+        stamp, cell(std::min(y1, y2), kScreenHeight) + 1, cell(std::min(x1, x2), kScreenWidth) + 1,
+        cell(std::max(y1, y2), kScreenHeight) + 1, cell(std::max(x1, x2), kScreenWidth) + 1);
+}
+
+bool Screen::cells_unchanged_since(std::uint64_t stamp, int row1, int col1, int row2,
+                                   int col2) const {
+    if (stamp == 0 || all_changed_at_ > stamp) return false;
+    row1 = std::clamp(row1, 1, kTextRows);
+    row2 = std::clamp(row2, 1, kTextRows);
+    col1 = std::clamp(col1, 1, kTextCols);
+    col2 = std::clamp(col2, 1, kTextCols);
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c)
+            if (stamps_[(r - 1) * kTextCols + (c - 1)] > stamp) return false;
     return true;
 }
 

@@ -129,10 +129,15 @@ class Screen {
     std::uint64_t generation() const { return generation_; }
     // A stamp that grows with every drawing operation that changes pixels. With a stamp taken
     // right after drawing something, unchanged_since tells whether any pixel of the text cells
-    // that the rectangle (viewport coordinates, clipped to the screen) touches may have changed
-    // since: false means it may, true that nothing has been drawn into those cells.
-    std::uint64_t change_stamp() const { return stamp_; }
+    // that a rectangle touches may have changed since: false means it may, true that nothing has
+    // been drawn into those cells. Graphics drawn in a viewport land elsewhere than the same
+    // coordinates without one, so while a viewport is set the stamp is 0, which is never
+    // unchanged, and unchanged_since answers false.
+    std::uint64_t change_stamp() const { return viewport_set_ ? 0 : stamp_; }
+    // Pixel coordinates, clipped to the screen.
     bool unchanged_since(std::uint64_t stamp, int x1, int y1, int x2, int y2) const;
+    // Text rows and columns, held inside the grid; text ignores the viewport.
+    bool cells_unchanged_since(std::uint64_t stamp, int row1, int col1, int row2, int col2) const;
 
     // Whether the cells from (row, col) on, within the row, are known to show exactly these
     // printable characters: a cell drawn over since its character was printed is not known.

@@ -38,6 +38,7 @@ struct PlotState {
     std::array<std::int16_t, 4> cursor_box{};  // x1, y1, x2, y2
     PixelBlock under_cursor;
     PixelBlock cursor_marker;
+    std::uint64_t marker_stamp = 0;  // the screen's change stamp right after the marker was put
     // settings
     std::int16_t grid_pitch_x = 51, grid_pitch_y = 35;
     std::int16_t edge_left = 58, edge_right = 460, edge_top = 27, edge_bottom = 196;

@@ -151,7 +151,8 @@ bool marker_stays(const Program& p, PixelPoint point) {
 
 // Taking the marker away, plotting the point, keeping the box and drawing the marker again would
 // leave the marker on the screen and, under it, the pixels it covered plus the point: so the
-// point joins the pixels kept under it and only the marker is drawn again.
+// point joins the pixels kept under it and only the marker is drawn again, unless nothing has
+// drawn into its box since it was put there.
 void keep_marker(Program& p, PixelPoint point) {
     PlotState& s = p.plot;
     s.track_x = point.x;
@@ -159,7 +160,10 @@ void keep_marker(Program& p, PixelPoint point) {
     const auto centre = static_cast<std::size_t>(kMarkerHalf * s.under_cursor.width + kMarkerHalf);
     s.under_cursor.pixels[centre] = kTrackColour != 0 ? 1 : 0;
     p.screen.reset_viewport();
-    p.screen.put_block(s.cursor_box[0], s.cursor_box[1], s.cursor_marker);
+    const auto& box = s.cursor_box;
+    if (p.screen.unchanged_since(s.marker_stamp, box[0], box[1], box[2], box[3])) return;
+    p.screen.put_block(box[0], box[1], s.cursor_marker);
+    s.marker_stamp = p.screen.change_stamp();
 }
 
 }  // namespace
@@ -211,6 +215,7 @@ void draw_cursor(Program& p) {
     s.cursor_box = marker_box({s.track_x, s.track_y});
     save_under_cursor(p);
     put_into_box(p, s.cursor_box, s.cursor_marker);
+    s.marker_stamp = p.screen.change_stamp();
     s.cursor_shown = 1;
 }
 

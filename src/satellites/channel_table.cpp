@@ -89,6 +89,12 @@ bool items_still_shown(const Program& p, const ChannelPlace& at, const PrintedIt
     if (!printed.valid || key != std::string_view(printed.field.data(), printed.field_size))
         return false;
     const auto places = item_places(at);
+    int right = at.col;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        right = std::max(right, places[i].col + printed.widths[i] - 1);
+    if (p.screen.cells_unchanged_since(printed.stamp, places.front().row, at.col, places.back().row,
+                                       right))
+        return true;
     for (std::size_t i = 0; i < places.size(); ++i) {
         const std::string_view text(printed.texts[i].data(), printed.widths[i]);
         if (!p.screen.shows(places[i].row, places[i].col, text)) return false;
@@ -109,6 +115,7 @@ void print_items(Program& p, const ChannelPlace& at, PrintedItems& printed,
                elevation_degrees(channel_char(field, 2)));
     print_item(p, printed, 2, places[2].row, places[2].col, "DR####",
                azimuth_degrees(channel_char(field, 3)));
+    printed.stamp = p.screen.change_stamp();
 }
 
 // The state label of channel k; an index outside the table prints nothing and keeps the state.

@@ -10,6 +10,7 @@ namespace orbiline {
 // came from.
 struct PrintedItems {
     bool valid = false;
+    std::uint64_t stamp = 0;  // the screen's change stamp right after they were printed
     std::uint8_t field_size = 0;
     std::array<char, 3> field{};
     std::array<std::uint8_t, 3> widths{};

@@ -246,8 +246,8 @@ TEST_P(MixedOperationsTest, AnUnchangedPlaceKeepsItsPixels) {
         const int y = static_cast<int>(random() % 230) - 15;
         const int x2 = x + static_cast<int>(random() % 40),
                   y2 = y + static_cast<int>(random() % 20);
-        return Watched{
-            x, y, x2, y2, s.change_stamp(), whole_screen().save_block(x, y, x2, y2).pixels};
+        const Screen whole = whole_screen();
+        return Watched{x, y, x2, y2, whole.change_stamp(), whole.save_block(x, y, x2, y2).pixels};
     };
     std::vector<Watched> places;
     for (int k = 0; k < 12; ++k) places.push_back(watch());
