@@ -239,30 +239,11 @@ std::string non_finite_text(double value) {
 
 // Most receiver fields are blanks and a few digits: those are read in one pass here; any other
 // text takes the general reading, which gives the same value for these.
-double numeric_value(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (text.size() - at <= 15) {
-        std::uint64_t whole = 0;
-        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-            whole = whole * 10 + static_cast<unsigned>(text[at] - '0');
-        if (at == text.size()) return static_cast<double>(whole);
-    }
+// The whole syntax, for what the plain digits read inline are not.
+double numeric_value_in_full(std::string_view text) {
     NumberCursor in(text);
     const double value = in.take('&') ? radix_number(in) : decimal_number(in);
     return value == 0 ? 0.0 : value;
-}
-
-// Below 2^52 in magnitude, adding 2^52 leaves no bits below the units, so the addition itself
-// rounds to the nearest integer, halves to even; from 2^52 on every double is whole already.
-// A result of 0 from a value below 0 is +0, as the whole part of -0.3 plus one is.
-double round_half_even(double value) {
-    constexpr double kTwo52 = 4503599627370496.0;
-    const double magnitude = std::fabs(value);
-    if (!(magnitude < kTwo52)) return value;
-    const double rounded = (magnitude + kTwo52) - kTwo52;
-    if (rounded == 0) return value == 0 ? value : 0.0;
-    return value < 0 ? -rounded : rounded;
 }
 
 double whole_part(double value) {
@@ -273,11 +254,6 @@ std::int16_t to_int16(double value) {
     const double r = round_half_even(value);
     if (!(r >= -32768.0 && r <= 32767.0)) throw ChannelError(6);
     return static_cast<std::int16_t>(r);
-}
-
-std::int16_t to_int16_saturated(double value) {
-    if (std::isnan(value)) return 0;
-    return static_cast<std::int16_t>(std::clamp(round_half_even(value), -32768.0, 32767.0));
 }
 
 std::string plain_number_text(float value) {
