@@ -133,6 +133,7 @@ struct CanvasRefs {
     std::uint8_t* shown;
     std::uint64_t& generation;
     std::uint64_t* stamps;
+    std::uint64_t* row_stamps;
     std::uint64_t stamp;
 };
 
@@ -148,6 +149,7 @@ struct CanvasRefs {
     const int cell = (y >> 3) * kTextCols + b;
     canvas.shown[cell] = kUnknownGlyph;
     canvas.stamps[cell] = canvas.stamp;
+    canvas.row_stamps[y >> 3] = canvas.stamp;
 }
 
 // The pixels x1..x2 (on the screen) of pixel row y.
@@ -209,7 +211,7 @@ void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* 
 // show already are left alone.
 [[gnu::always_inline]] inline void draw_cells(const char* text, std::size_t n, std::uint8_t* known,
                                               std::uint8_t* cell, std::uint64_t* stamps,
-                                              std::uint64_t stamp) {
+                                              std::uint64_t& row_stamp, std::uint64_t stamp) {
     for (std::size_t i = 0; i < n; i += 16) {
         const std::size_t m = std::min<std::size_t>(16, n - i);
         if (same_printable(text + i, known + i, m)) continue;
@@ -218,6 +220,7 @@ void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* 
             if (known[j] == g) continue;
             known[j] = g;
             stamps[j] = stamp;
+            row_stamp = stamp;
             for (int k = 0; k < kCellBytes; ++k) cell[j + k * kBytesPerRow] = kFont8x8[g][k];
         }
     }
@@ -252,7 +255,7 @@ void Screen::print_rest(std::string_view text) {
         const std::size_t n = std::min(static_cast<std::size_t>(kTextCols + 1 - col_), text.size());
         const int at = (row_ - 1) * kTextCols + (col_ - 1);
         draw_cells(text.data(), n, &shown_[at], &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)],
-                   &stamps_[at], ++stamp_);
+                   &stamps_[at], row_stamps_[row_ - 1], ++stamp_);
         generation_ += n;
         col_ += static_cast<int>(n);
         text.remove_prefix(n);
@@ -294,7 +297,7 @@ void Screen::plot_absolute(int x, int y, bool lit) {
     if (byte == before) return;
     ++generation_;
     shown_[(y >> 3) * kTextCols + (x >> 3)] = kUnknownGlyph;
-    stamps_[(y >> 3) * kTextCols + (x >> 3)] = ++stamp_;
+    stamps_[(y >> 3) * kTextCols + (x >> 3)] = row_stamps_[y >> 3] = ++stamp_;
 }
 
 void Screen::plot(int x, int y, int colour) {
@@ -335,6 +338,7 @@ void Screen::fill_absolute(int x1, int y1, int x2, int y2, bool lit, int cx1, in
         set_bytes(&shown_[row * kTextCols + first], static_cast<std::size_t>(last - first + 1),
                   kUnknownGlyph);
         std::fill_n(&stamps_[row * kTextCols + first], last - first + 1, stamp);
+        row_stamps_[row] = stamp;
     }
     ++generation_;
 }
@@ -357,7 +361,8 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, int colour, std::uint16_t
     else
         steps_within(sy, n, vy1_, vy2_, first, last);
     if (first > last) return;
-    const CanvasRefs canvas{plane_.data(), shown_.data(), generation_, stamps_.data(), ++stamp_};
+    const CanvasRefs canvas{plane_.data(),  shown_.data(),      generation_,
+                            stamps_.data(), row_stamps_.data(), ++stamp_};
     if (dy == 0 && style == kSolid) {
         if (sy >= vy1_ && sy <= vy2_)
             set_row_span(canvas, static_cast<int>(sx + first), static_cast<int>(sx + last),
@@ -543,7 +548,8 @@ void Screen::put_block(int x, int y, const PixelBlock& block) {
     const std::size_t count = std::min(block.pixels.size(), width * std::size_t(block.height));
     const std::int64_t left = std::int64_t{x} + ox_, top = std::int64_t{y} + oy_;
     const std::int64_t c1 = std::max<std::int64_t>(0, vx1_ - left);
-    const CanvasRefs canvas{plane_.data(), shown_.data(), generation_, stamps_.data(), ++stamp_};
+    const CanvasRefs canvas{plane_.data(),  shown_.data(),      generation_,
+                            stamps_.data(), row_stamps_.data(), ++stamp_};
     for (std::size_t start = 0, r = 0; start < count; start += width, ++r) {
         const std::int64_t ay = top + static_cast<std::int64_t>(r);
         if (ay < vy1_ || ay > vy2_) continue;
@@ -595,9 +601,11 @@ bool Screen::cells_unchanged_since(std::uint64_t stamp, int row1, int col1, int 
     row2 = std::clamp(row2, 1, kTextRows);
     col1 = std::clamp(col1, 1, kTextCols);
     col2 = std::clamp(col2, 1, kTextCols);
-    for (int r = row1; r <= row2; ++r)
+    for (int r = row1; r <= row2; ++r) {
+        if (row_stamps_[r - 1] <= stamp) continue;  // nothing in the row has changed since
         for (int c = col1; c <= col2; ++c)
             if (stamps_[(r - 1) * kTextCols + (c - 1)] > stamp) return false;
+    }
     return true;
 }
 

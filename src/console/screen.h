@@ -177,6 +177,7 @@ class Screen {
     // The stamp of the last operation that changed each cell's pixels, and of the last one that
     // changed them all (a clear or a scroll of the text).
     std::array<std::uint64_t, kTextRows * kTextCols> stamps_{};
+    std::array<std::uint64_t, kTextRows> row_stamps_{};  // the newest stamp of each row's cells
     std::uint64_t stamp_ = 0;
     std::uint64_t all_changed_at_ = 0;
 };
