@@ -201,10 +201,6 @@ void update_status_panel(Program& p) {
     hold_view_keys(p);
 }
 
-// Drawing a line lights exactly the pixels that erasing it darkens, so a needle or marker that
-// stays where it was is only drawn again, not erased first; and not even drawn when nothing has
-// drawn into its cells since it was drawn last.
-
 namespace {
 
 // Draws a line that is drawn the same way as last time only when something may have drawn over
@@ -217,6 +213,10 @@ void draw_gauge_line(Program& p, std::uint64_t& stamp, bool same, int x1, int y1
 }
 
 }  // namespace
+
+// Drawing a line lights exactly the pixels that erasing it darkens, so a needle or marker that
+// stays where it was is only drawn again, not erased first; and not even drawn when nothing has
+// drawn into its cells since it was drawn last.
 void draw_compass_needle(Program& p) {
     PanelState& panel = p.panel;
     const bool needle = p.config.plot_mode == 0;
