@@ -50,6 +50,10 @@ class Host {
     // True for a host whose present and poll_key never do anything (it shows nothing and has
     // no keys of its own), so the program need not call them.
     virtual bool silent() const { return false; }
+    // How many of the program's check points may pass before the host is served again: 1 serves
+    // it at every one. A host whose keys and frames are fine a few microseconds late (a window)
+    // says more, since a sentence passes about twenty check points.
+    virtual int check_points_per_service() const { return 1; }
 };
 
 }  // namespace orbiline

@@ -26,6 +26,8 @@ class KeySource {
     virtual ~KeySource() = default;
     // Presents the canvas and moves arrived key presses into Keyboard::push. Never waits.
     virtual void pump() = 0;
+    // The same at a check point, where the source may leave the host for a few check points.
+    virtual void pump_at_check_point() { pump(); }
     // Waits a little for a key while `prompt` is asked; may end the program when no key can
     // come (a headless run whose key script is used up).
     virtual void wait_for_key(std::string_view prompt) = 0;
@@ -65,7 +67,7 @@ class KeyEvents {
     // key's state restored as if the handler had returned. (Inline: the program passes many
     // check points per sentence, nearly always with no key pressed.)
     void check() {
-        if (source_ != nullptr) source_->pump();
+        if (source_ != nullptr) source_->pump_at_check_point();
         if (pressed_ != 0) run_pressed();
     }
 

@@ -127,9 +127,4 @@ void KeyScript::deliver_due(std::int64_t sentences_handled, std::int64_t now_ms,
     }
 }
 
-bool KeyScript::stalled(std::int64_t sentences_handled) const {
-    return next_ < steps_.size() && steps_[next_].kind == Step::AtSentence &&
-           sentences_handled < steps_[next_].value;
-}
-
 }  // namespace orbiline

@@ -53,7 +53,10 @@ class KeyScript {
     bool exhausted() const { return next_ >= steps_.size(); }
     // True when nothing more can come before more sentences are handled: the next step is an
     // at: not yet reached. A prompt waiting then would wait for ever.
-    bool stalled(std::int64_t sentences_handled) const;
+    bool stalled(std::int64_t sentences_handled) const {
+        return next_ < steps_.size() && steps_[next_].kind == Step::AtSentence &&
+               sentences_handled < steps_[next_].value;
+    }
     const std::vector<Step>& steps() const { return steps_; }
 
   private:

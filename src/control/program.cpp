@@ -2,7 +2,11 @@
 
 namespace orbiline {
 
-Program::Program(Host& h) : host(h), keyboard(screen, key_events), host_silent_(h.silent()) {
+Program::Program(Host& h)
+    : host(h),
+      keyboard(screen, key_events),
+      host_silent_(h.silent()),
+      check_points_per_service_(h.check_points_per_service()) {
     key_events.set_source(this);
     keyboard.set_source(this);
     keyboard.set_beeper([this] { host.beep(); });
@@ -12,7 +16,8 @@ Program::Program(Host& h) : host(h), keyboard(screen, key_events), host_silent_(
 
 Program::~Program() = default;
 
-// The pump runs at every check point of every sentence: a silent host is not asked at all.
+// The pump runs wherever the program waits, and at check points as often as the host asks: a
+// silent host is not asked at all.
 void Program::pump() {
     if (!host_silent_) {
         host.present(screen);
@@ -22,9 +27,12 @@ void Program::pump() {
             keyboard.push(key);
         }
     }
-    if (!script.exhausted())
-        script.deliver_due(sentences_handled, host.monotonic_ms(),
-                           [this](const Key& k) { keyboard.push(k); });
+    pump_script();
+}
+
+void Program::deliver_script_keys() {
+    script.deliver_due(sentences_handled, host.monotonic_ms(),
+                       [this](const Key& k) { keyboard.push(k); });
 }
 
 // An at: step can only come due while sentences are read, never while the program waits for a

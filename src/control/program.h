@@ -30,6 +30,14 @@ struct Program : KeySource {
 
     // KeySource: take in the host's key presses and the key script's due keys.
     void pump() override;
+    void pump_at_check_point() override {
+        if (--check_points_left_ > 0) {
+            pump_script();
+            return;
+        }
+        check_points_left_ = check_points_per_service_;
+        pump();
+    }
     void wait_for_key(std::string_view prompt) override;
     // True when no key can come any more: a host that is not interactive with its script used up.
     bool input_exhausted() const;
@@ -62,7 +70,15 @@ struct Program : KeySource {
     PaceState pace_state;
 
   private:
+    // The key script's due keys; no clock is read while it waits for a sentence.
+    void pump_script() {
+        if (!script.exhausted() && !script.stalled(sentences_handled)) deliver_script_keys();
+    }
+    void deliver_script_keys();
+
     bool host_silent_;  // the host's present and poll_key do nothing
+    int check_points_per_service_;
+    int check_points_left_ = 0;
 };
 
 }  // namespace orbiline

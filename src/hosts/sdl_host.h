@@ -59,6 +59,7 @@ class SdlHost : public Host {
     static constexpr int kQueueSize = 256;
     static constexpr int kPollsPerClockRead = 32;
     static constexpr int kWaitSliceMs = 10;
+    static constexpr int kCheckPointsPerService = 16;
 
     // Opens the window; nullptr with *why filled when there is no display or the colour is
     // unknown.
@@ -79,6 +80,9 @@ class SdlHost : public Host {
     ClockReading clock() override;
     std::int64_t monotonic_ms() override;
     bool interactive() const override { return true; }
+    // Served at every kCheckPointsPerService-th check point: keys and frames come a few
+    // microseconds later, and the window costs the replay next to nothing.
+    int check_points_per_service() const override { return kCheckPointsPerService; }
 
     // Draws the last uploaded canvas again and reads the window's pixels back as 0xRRGGBB, row by
     // row; false when the renderer cannot read.

@@ -299,6 +299,51 @@ TEST_F(PollTest, CheckPointTakesInTheHostsPresses) {
     EXPECT_EQ(runs, 1);
 }
 
+// A host served at every fourth check point (as the window is, at a larger stride).
+class SparseHost : public FakeHost {
+  public:
+    int check_points_per_service() const override { return 4; }
+};
+
+struct SparseHostTest : ::testing::Test {
+    SparseHost host;
+    Program p{host};
+    int runs = 0;
+    void SetUp() override {
+        p.key_events.on_key(7, [this] { ++runs; });
+        p.key_events.arm(7);
+    }
+};
+
+TEST_F(SparseHostTest, CheckPointsServeTheHostAtItsStride) {
+    for (int i = 0; i < 13; ++i) p.key_events.check();  // served at the 1st, 5th, 9th, 13th
+    EXPECT_EQ(host.presents, 4);
+    host.press(Key::function(7));
+    for (int i = 0; i < 3 && runs == 0; ++i) p.key_events.check();
+    EXPECT_EQ(runs, 0) << "the host was served between its turns";
+    p.key_events.check();
+    EXPECT_EQ(runs, 1) << "a press waited longer than one stride";
+}
+
+TEST_F(SparseHostTest, WaitingAndPollingServeTheHostAtOnce) {
+    p.key_events.check();
+    host.type("q");
+    EXPECT_EQ(p.keyboard.poll_key(), "q");
+    host.press(Key::function(7));
+    p.pump();
+    p.key_events.check();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(SparseHostTest, ScriptKeysComeAtEveryCheckPoint) {
+    p.script = KeyScript::parse("at:1 F7");
+    p.key_events.check();  // the host's turn, the script waits for a sentence
+    EXPECT_EQ(runs, 0);
+    p.sentences_handled = 1;
+    p.key_events.check();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(PollTest, CloseNeverReachesTheBuffer) {
     p.keyboard.push(Key::close());
     EXPECT_FALSE(p.keyboard.has_key());
