@@ -43,9 +43,15 @@ void hold_detail_keys(Program& p) {
     hold_keys(p, {1, 2, 3, 6, 7, 8, 9});
 }
 
+// A check point follows each arming, so a waiting F9 opens the waypoint page (disarming F8)
+// before F8 is looked at.
 void arm_after_detail(Program& p) {
-    arm_keys(p, {1, 2, 3, 6, 7});
+    for (int n : {1, 2, 3, 6, 7}) {
+        p.key_events.arm(n);
+        p.key_events.check();
+    }
     if (p.satellites.sky_plot_shown == 0) p.key_events.arm(9);
+    p.key_events.check();
     if (p.page.waypoint_page_shown == 0) p.key_events.arm(8);
 }
 

@@ -99,6 +99,24 @@ TEST_F(KeyTable, HeldDisplayDelaysTheViewKeys) {
     EXPECT_TRUE(page());
 }
 
+TEST_F(KeyTable, HeldF9RunsBeforeHeldF8) {
+    sentence();
+    press(1);
+    sentence();
+    ASSERT_EQ(p.panel.hold_display, 1);
+    press(8);
+    press(9);
+    sentence();
+    press(1);
+    sentence();
+    EXPECT_TRUE(page());  // F9 is armed first and runs at the check point after it
+    EXPECT_FALSE(sky());
+    EXPECT_EQ(p.key_events.state(8), KeyEvents::State::Held);
+    EXPECT_FALSE(p.key_events.pending(8));  // F8's press was dropped with its disarming
+    sentence();
+    EXPECT_FALSE(sky());
+}
+
 TEST_F(KeyTable, F4StartsNothing) {
     sentence();
     const std::string before = p.screen.read_text(1, 1, 80) + p.screen.read_text(2, 1, 80);
