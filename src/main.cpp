@@ -2,6 +2,7 @@
 // Parses the command line, picks the window or the headless host, runs the program and, however
 // it ends, writes the screen as PNG and text when asked to.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -140,6 +141,8 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails with EFBIG, which ends the run as a full disk does.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"orbiline: live display for the IPS-3000 GPS receiver"};
     Options options;
     add_options(app, options);

@@ -118,6 +118,11 @@ void Channel::open_output(int channel, const std::string& path) {
     s = open_disk_output(path);
 }
 
+void Channel::create_output(int channel, const std::string& path) {
+    std::unique_ptr<ChannelImpl>& s = free_slot(channel);
+    s = create_disk_output(path);
+}
+
 bool Channel::is_open(int channel) const {
     return channel >= 1 && channel <= kChannels && channels_[static_cast<std::size_t>(channel)];
 }

@@ -20,6 +20,8 @@ std::string_view error_message(int number) {
             return "File already open";
         case 57:
             return "Device I/O error";
+        case 58:
+            return "File already exists";
         case 61:
             return "Disk full";
         case 62:

@@ -143,7 +143,7 @@ class DiskOutput final : public ChannelImpl {
   private:
     // A write that failed half-way (a full disk takes what fits) leaves part of its text in the
     // file: the file is cut back to what the writes before it made, so that it never ends in a
-    // partial line. The file was emptied when it was opened, so that is all it holds.
+    // partial line. The file was new or emptied when it was opened, so that is all it holds.
     void take_back_partial_write() {
         if (!regular_) return;
         const auto end = static_cast<off_t>(written_);
@@ -155,6 +155,15 @@ class DiskOutput final : public ChannelImpl {
     std::uint64_t written_ = 0;  // bytes of the writes that went through whole
     std::string staged_;         // keeps its storage from line to line
 };
+
+// The output channel on a descriptor just opened for path (fd < 0: raises the open's error).
+std::unique_ptr<ChannelImpl> disk_output_on(int fd, const std::string& path) {
+    if (fd < 0) raise_open_error(errno, OpenPurpose::Write, path);
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    make_blocking(fd);
+    return std::make_unique<DiskOutput>(fd, regular);
+}
 
 }  // namespace
 
@@ -187,6 +196,8 @@ int open_error_number(int err, OpenPurpose purpose) {
         case ENOSPC:
         case EDQUOT:
             return 61;
+        case EEXIST:
+            return 58;
         default:
             return 57;
     }
@@ -241,11 +252,14 @@ std::unique_ptr<ChannelImpl> open_disk_output(const std::string& path) {
     check_file_name(path);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                     0666);
-    if (fd < 0) raise_open_error(errno, OpenPurpose::Write, path);
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    make_blocking(fd);
-    return std::make_unique<DiskOutput>(fd, regular);
+    return disk_output_on(fd, path);
+}
+
+std::unique_ptr<ChannelImpl> create_disk_output(const std::string& path) {
+    check_file_name(path);
+    int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    return disk_output_on(fd, path);
 }
 
 }  // namespace orbiline

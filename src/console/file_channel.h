@@ -44,6 +44,8 @@ class ChannelImpl {
 // path must be a usable name (see check_file_name).
 std::unique_ptr<ChannelImpl> open_disk_input(const std::string& path);
 std::unique_ptr<ChannelImpl> open_disk_output(const std::string& path);
+// A new file only (mode 0644 less the umask): 58 when the name is taken, also by a link.
+std::unique_ptr<ChannelImpl> create_disk_output(const std::string& path);
 
 // 64 for an empty name or one holding a character 0; otherwise returns.
 void check_file_name(std::string_view path);

@@ -242,6 +242,7 @@ void ask_questions(Program& p) {
         p.config.port_name = mode == 2 ? "COM2" : "COM1";
         p.config.operating_mode = 1;
         make_log_file_name(p);
+        choose_log_file_name(p);
         ask_start_position_menu(p);
         ask_ellipsoid(p);
     }
@@ -272,9 +273,7 @@ void open_channels(Program& p) {
             p.channel.open_input(1, p.config.input_file_name);
     });
     if (p.config.live()) {
-        with_recovery(p, ErrorSite::OpenChannels, [&] {
-            p.channel.open_output(2, p.config.directory_prefix + p.config.log_file_name);
-        });
+        open_log_file(p);
         p.recording.log_paused = 1;
         show_log_waiting(p);
     }

@@ -1,6 +1,7 @@
 #include "recording/log_files.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "console/numbers.h"
 #include "control/program.h"
@@ -62,6 +63,53 @@ void write_comment_line(Program& p, std::string_view text) {
     with_recovery(p, ErrorSite::Comment, [&] { p.channel.write_line(kCommentChannel, text); });
 }
 
+// name with its last three characters replaced by the three digits of n.
+std::string numbered(const std::string& name, int n) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%03d", n % 1000);
+    return name.substr(0, name.size() - 3) + digits;
+}
+
+// Offers take the name and then the names after it, the last three characters counted up (999
+// followed by 000), until take accepts one, which becomes the name. Every name of the form
+// refused: error 58, the name unchanged.
+template <class Take>
+void first_free_name(std::string& name, Take take) {
+    const int first =
+        static_cast<int>(numeric_value(std::string_view(name).substr(name.size() - 3)));
+    for (int i = 0; i < 1000; ++i) {
+        const std::string candidate = numbered(name, first + i);
+        if (take(candidate)) {
+            name = candidate;
+            return;
+        }
+    }
+    throw ChannelError(58, "every name " + name.substr(0, name.size() - 3) + "000 to " +
+                               name.substr(0, name.size() - 3) + "999 is taken");
+}
+
+bool name_taken(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+std::string comment_name_for(const std::string& log_name) {
+    return "C" + log_name.substr(1);
+}
+
+// Creates the file of channel under prefix + name, or under the first free name after it.
+void create_file(Program& p, int channel, const std::string& prefix, std::string& name) {
+    first_free_name(name, [&](const std::string& candidate) {
+        try {
+            p.channel.create_output(channel, prefix + candidate);
+            return true;
+        } catch (const ChannelError& e) {
+            if (e.number() != 58) throw;
+            return false;
+        }
+    });
+}
+
 void discard_waiting_keys(Program& p) {
     while (!p.keyboard.poll_key().empty()) {
     }
@@ -81,6 +129,23 @@ void make_log_file_name(Program& p) {
         plain_number_text(static_cast<double>(seconds_since_midnight(p)) + 100000.0);
     p.config.log_file_name =
         d.substr(8, 2) + d.substr(0, 2) + d.substr(3, 2) + t.substr(2, 2) + "." + extension_of(t);
+}
+
+void choose_log_file_name(Program& p) {
+    first_free_name(p.config.log_file_name, [&](const std::string& candidate) {
+        return !name_taken(p.config.directory_prefix + candidate) &&
+               !name_taken(comment_name_for(candidate));
+    });
+}
+
+void open_log_file(Program& p) {
+    const std::string chosen = p.config.log_file_name;
+    with_recovery(p, ErrorSite::OpenChannels, [&] {
+        create_file(p, kLogChannel, p.config.directory_prefix, p.config.log_file_name);
+    });
+    if (p.config.log_file_name == chosen) return;
+    p.screen.set_cursor(1, 55);  // a name taken since it was chosen
+    p.screen.print_line("O_FILE=" + p.config.log_file_name);
 }
 
 void show_log_waiting(Program& p) {
@@ -116,8 +181,8 @@ void write_comment(Program& p) {
         write_comment_line(p, p.current_line);
         p.screen.set_cursor(2, 1);
         p.recording.comment_text = p.keyboard.prompt_line("Comment=");
+        write_comment_line(p, p.recording.comment_text);  // before a key pressed meanwhile runs
         p.key_events.check();
-        write_comment_line(p, p.recording.comment_text);
         p.screen.set_cursor(row, col);
         if (!view_shown(p)) p.screen.draw_circle(p.plot.track_x, p.plot.track_y, 3, 15);
         finish_prompt_timing(p, t0);
@@ -128,9 +193,9 @@ void write_comment(Program& p) {
 void open_comment_file(Program& p) {
     p.recording.comment_file_open = 1;
     if (!p.config.live()) make_log_file_name(p);
-    p.recording.comment_file_name = "C" + p.config.log_file_name.substr(1);
+    p.recording.comment_file_name = comment_name_for(p.config.log_file_name);
     with_recovery(p, ErrorSite::Comment,
-                  [&] { p.channel.open_output(kCommentChannel, p.recording.comment_file_name); });
+                  [&] { create_file(p, kCommentChannel, "", p.recording.comment_file_name); });
 }
 
 }  // namespace orbiline

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "control/program.h"
+#include "control/recovery.h"
 #include "fix/status_panel.h"
 #include "support/fake_host.h"
 #include "support/files.h"
@@ -163,6 +164,30 @@ TEST_F(Comments, TwoCommentsGiveFourLines) {
     EXPECT_EQ(p.recording.comment_file_name, "C3011545.296");
     EXPECT_EQ(read_file(dir / "C3011545.296"),
               "SONY01 one\r\nfirst comment\r\nSONY01 two\r\nsecond\r\n");
+}
+
+TEST_F(Comments, F10DuringThePromptKeepsTheComment) {
+    host.set_time(12, 34, 56, 0);
+    p.key_events.on_key(10, [this] { exit_command(p); });
+    p.key_events.arm(10);
+    p.current_line = "SONY01 at F10";
+    host.type_after(1, "last words");
+    host.press(Key::function(10), 1);
+    host.type_after(2, "\r");
+    EXPECT_THROW(write_comment(p), ProgramEnd);
+    EXPECT_EQ(read_file(dir / "C3011545.296"), "SONY01 at F10\r\nlast words\r\n");
+}
+
+TEST_F(Comments, ATakenNameGivesWayToTheNextFree) {
+    host.set_time(12, 34, 56, 0);
+    std::ofstream(dir / "C3011545.296") << "earlier";
+    fs::create_symlink(dir / "victim", dir / "C3011545.297");
+    comment("SONY01 one", "new");
+    p.channel.close_all();
+    EXPECT_EQ(p.recording.comment_file_name, "C3011545.298");
+    EXPECT_EQ(read_file(dir / "C3011545.296"), "earlier");
+    EXPECT_FALSE(fs::exists(dir / "victim"));
+    EXPECT_EQ(read_file(dir / "C3011545.298"), "SONY01 one\r\nnew\r\n");
 }
 
 TEST_F(Comments, BeforeTheFirstFixOnlyEmptiesTheKeyboard) {
