@@ -102,7 +102,8 @@ namespace {
 // One line being typed after a prompt: its place on the screen and the text so far.
 class LineEditor {
   public:
-    explicit LineEditor(Screen& screen) : screen_(screen) {
+    LineEditor(Screen& screen, int last_col, const std::function<void()>& beep)
+        : screen_(screen), last_col_(last_col), beep_(beep) {
         if (screen_.cursor_col() > kTextCols) screen_.print_line("");
         row_ = screen_.cursor_row();
         col_ = screen_.cursor_col();
@@ -128,8 +129,14 @@ class LineEditor {
   private:
     int end_col() const { return col_ + static_cast<int>(text_.size()); }
 
+    bool full() const { return end_col() > last_col_; }
+
     void insert(char c) {
-        if (end_col() > kTextCols) return;
+        if (full()) {
+            cut_ = true;
+            if (beep_) beep_();
+            return;
+        }
         echo_at(end_col(), c);
         text_.push_back(c);
     }
@@ -153,10 +160,18 @@ class LineEditor {
         if (col == kTextCols && screen_.cursor_col() == 1) row_ = screen_.cursor_row() - 1;
     }
 
+  public:
+    // True once a character was refused because the line was full.
+    bool cut() const { return cut_; }
+
+  private:
     Screen& screen_;
+    int last_col_;
+    const std::function<void()>& beep_;
     int row_ = 1;
     int col_ = 1;
     std::string text_;
+    bool cut_ = false;
 };
 
 // One comma-separated item of an answer line.
@@ -325,17 +340,21 @@ Key Keyboard::wait_key(std::string_view prompt) {
     return pop();
 }
 
-std::string Keyboard::prompt_line(std::string_view prompt) {
+std::string Keyboard::prompt_line(std::string_view prompt, int last_col) {
     screen_.print(prompt);
-    LineEditor line(screen_);
+    LineEditor line(screen_, std::min(last_col, kTextCols), beeper_);
+    const auto done = [&] {
+        last_line_cut_ = line.cut();
+        return line.finish();
+    };
     for (;;) {
         const Key key = wait_key(prompt);
-        if (key.kind == Key::Char && line.type(key.ch)) return line.finish();
+        if (key.kind == Key::Char && line.type(key.ch)) return done();
         if (key.kind != Key::Function) continue;
         // A soft-key text types as if by hand; a carriage return in it ends the line and
         // whatever follows it is dropped.
         for (char c : events_.soft_key(key.code))
-            if (line.type(c)) return line.finish();
+            if (line.type(c)) return done();
     }
 }
 

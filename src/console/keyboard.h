@@ -21,6 +21,9 @@
 namespace orbiline {
 
 // What the keyboard needs from the program: take in what arrived, and wait for more.
+// The last column of the prompt strip on rows 2 and 3, where the comment and scale prompts read.
+constexpr int kPromptStripLastCol = 58;
+
 class KeySource {
   public:
     virtual ~KeySource() = default;
@@ -112,9 +115,12 @@ class Keyboard {
 
     // Prints the prompt unchanged, reads up to Enter with echo and returns the line without it.
     // Editing: Backspace removes the last character, Esc the whole line; other control keys,
-    // arrows and function keys without soft text are ignored; the line stops at column 80.
+    // arrows and function keys without soft text are ignored; the line stops at last_col (at
+    // most column 80): a character typed past it beeps and is dropped.
     // The cursor ends at column 1 of the next row.
-    std::string prompt_line(std::string_view prompt);
+    std::string prompt_line(std::string_view prompt, int last_col = kTextCols);
+    // True when the line read last had a character dropped at its end.
+    bool last_line_cut() const { return last_line_cut_; }
     // Reads one line split at commas into kinds.size() items; a wrong count or a numeric item
     // that is not a number (or an Int16 outside 16 bits) prints "Redo from start" and asks again
     // on the next row. A text item may be enclosed in quotes to hold commas. An empty answer to
@@ -141,6 +147,7 @@ class Keyboard {
     std::array<Key, kBufferSize> buffer_{};  // ring of waiting presses
     std::size_t head_ = 0;
     std::size_t count_ = 0;
+    bool last_line_cut_ = false;
 };
 
 }  // namespace orbiline

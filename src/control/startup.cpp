@@ -1,5 +1,6 @@
 #include "control/startup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -40,37 +41,54 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+bool typeable(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
 // An answer given on the command line is typed into its question when the question comes;
-// each is used once.
+// each is used once. It must reach the question whole: an answer with a character that cannot
+// be typed, or longer than the question's line takes, ends the program.
 class CommandLineAnswer {
   public:
-    CommandLineAnswer(Program& p, std::string& answer, const char* option)
-        : option_(option), given_(!answer.empty()) {
-        if (given_) {
-            for (char c : answer) p.keyboard.push(Key::character(c));
-            p.keyboard.push(Key::character('\r'));
-            answer.clear();
-        }
+    CommandLineAnswer(Program& p, std::string& answer, const char* option, const char* question)
+        : p_(p), option_(option), question_(question), given_(!answer.empty()) {
+        if (!given_) return;
+        if (!typeable(answer)) fail("only printable ASCII can be typed");
+        if (answer.size() > kTextCols) fail("longer than the line");
+        for (char c : answer) p.keyboard.push(Key::character(c));
+        p.keyboard.push(Key::character('\r'));
+        answer.clear();
+    }
+    // Ends the program when the line read for the question lost characters of the answer.
+    void check_whole() const {
+        if (given_ && p_.keyboard.last_line_cut()) fail("longer than the line");
     }
     // Ends the program when the question did not accept the given answer.
-    void rejected(std::string_view question) const {
-        if (given_)
-            throw ProgramEnd{2, "orbiline: " + std::string(option_) + ": not accepted at \"" +
-                                    std::string(question) + "\""};
+    void rejected() const {
+        if (given_) fail("not accepted");
     }
 
   private:
+    [[noreturn]] void fail(std::string_view why) const {
+        throw ProgramEnd{2, "orbiline: " + std::string(option_) + ": " + std::string(why) +
+                                " at \"" + question_ + "\""};
+    }
+
+    Program& p_;
     const char* option_;
+    const char* question_;
     bool given_;
 };
 
 // Asks a question until its answer is accepted; an answer given on the command line that the
 // question rejects ends the program, any other rejected answer beeps and the question comes again.
 template <class Ask, class Accept>
-void ask_until_accepted(Program& p, const CommandLineAnswer& given, const char* question, Ask ask,
-                        Accept accept) {
-    while (!accept(ask())) {
-        given.rejected(question);
+void ask_until_accepted(Program& p, const CommandLineAnswer& given, Ask ask, Accept accept) {
+    for (;;) {
+        const auto answer = ask();
+        given.check_whole();
+        if (accept(answer)) return;
+        given.rejected();
         p.keyboard.beep();
     }
 }
@@ -94,10 +112,10 @@ void set_speed_scale(Program& p) {
 }
 
 std::int16_t ask_mode(Program& p) {
-    CommandLineAnswer given(p, p.answers.mode, "--mode");
+    CommandLineAnswer given(p, p.answers.mode, "--mode", kModeQuestion);
     double mode = 0;
     ask_until_accepted(
-        p, given, kModeQuestion,
+        p, given,
         [&] {
             p.screen.set_cursor(3, 10);
             return whole_part(numeric_value(p.keyboard.prompt_line(kModeQuestion)));
@@ -107,10 +125,11 @@ std::int16_t ask_mode(Program& p) {
 }
 
 void ask_input_file_name(Program& p) {
-    CommandLineAnswer given(p, p.answers.file, "--file");
+    CommandLineAnswer given(p, p.answers.file, "--file", kFileQuestion);
     p.screen.print_line("");
     p.screen.set_cursor(p.screen.cursor_row(), 10);
     p.config.input_file_name = p.keyboard.prompt_line(kFileQuestion);
+    given.check_whole();
 }
 
 // Moves the cursor the given number of rows down (scrolling at the bottom) to column.
@@ -173,10 +192,10 @@ void ask_start_position_menu(Program& p) {
 }
 
 void ask_ellipsoid(Program& p) {
-    CommandLineAnswer given(p, p.answers.ellipsoid, "--ellipsoid");
+    CommandLineAnswer given(p, p.answers.ellipsoid, "--ellipsoid", kEllipsoidQuestion);
     char letter = 'B';
     ask_until_accepted(
-        p, given, kEllipsoidQuestion,
+        p, given,
         [&] {
             cursor_below(p, 1, 10);
             return p.keyboard.prompt_text(kEllipsoidQuestion);
@@ -192,11 +211,11 @@ void ask_ellipsoid(Program& p) {
 }
 
 void ask_start_position(Program& p) {
-    CommandLineAnswer given(p, p.answers.start, "--start");
+    CommandLineAnswer given(p, p.answers.start, "--start", kStartQuestion);
     p.screen.print_line("");
     const Keyboard::NumberKind kinds[] = {Keyboard::NumberKind::Int16, Keyboard::NumberKind::Int16};
     ask_until_accepted(
-        p, given, kStartQuestion,
+        p, given,
         [&] {
             p.screen.set_cursor(p.screen.cursor_row(), 1);
             return p.keyboard.prompt_numbers(kStartQuestion, kinds);
@@ -211,9 +230,9 @@ void ask_start_position(Program& p) {
 }
 
 void ask_plot_mode(Program& p) {
-    CommandLineAnswer given(p, p.answers.plot_mode, "--plot-mode");
+    CommandLineAnswer given(p, p.answers.plot_mode, "--plot-mode", kPlotModeQuestion);
     ask_until_accepted(
-        p, given, kPlotModeQuestion,
+        p, given,
         [&] { return p.keyboard.prompt_number(kPlotModeQuestion, Keyboard::NumberKind::Int16); },
         [&](double mode) {
             p.config.plot_mode = static_cast<std::int16_t>(mode);
@@ -222,9 +241,9 @@ void ask_plot_mode(Program& p) {
 }
 
 void ask_plot_scale(Program& p) {
-    CommandLineAnswer given(p, p.answers.scale, "--scale");
+    CommandLineAnswer given(p, p.answers.scale, "--scale", kScaleQuestion);
     ask_until_accepted(
-        p, given, kScaleQuestion,
+        p, given,
         [&] { return p.keyboard.prompt_number(kScaleQuestion, Keyboard::NumberKind::Real); },
         [&](double scale) {
             p.config.plot_scale = static_cast<float>(scale);

@@ -106,7 +106,8 @@ float ask_scale(Program& p) {
     for (;;) {
         p.screen.clear_rect(0, 23, 463, 8);  // text rows 2 and 3, columns 1 to 58
         p.screen.set_cursor(2, 1);
-        const double value = numeric_value(p.keyboard.prompt_line(kScalePrompt));
+        const double value =
+            numeric_value(p.keyboard.prompt_line(kScalePrompt, kPromptStripLastCol));
         if (usable_scale(value)) return static_cast<float>(value);
         p.keyboard.beep();
     }

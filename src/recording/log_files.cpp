@@ -180,7 +180,7 @@ void write_comment(Program& p) {
         p.screen.clear_rect(0, 23, 463, 8);
         write_comment_line(p, p.current_line);
         p.screen.set_cursor(2, 1);
-        p.recording.comment_text = p.keyboard.prompt_line("Comment=");
+        p.recording.comment_text = p.keyboard.prompt_line("Comment=", kPromptStripLastCol);
         write_comment_line(p, p.recording.comment_text);  // before a key pressed meanwhile runs
         p.key_events.check();
         p.screen.set_cursor(row, col);

@@ -203,7 +203,7 @@ TEST_F(PromptTest, BackspaceAndEscRubOutTheirEcho) {
     EXPECT_EQ(p.screen.read_text(6, 1, 16), "Name? xy        ");
 }
 
-TEST_F(PromptTest, LineStopsAtColumn80) {
+TEST_F(PromptTest, LineStopsAtColumn80WithABeep) {
     p.screen.set_cursor(1, 70);
     host.type("0123456789\n");
     EXPECT_EQ(p.keyboard.prompt_line("Name="), "012345");  // columns 75 to 80
@@ -211,6 +211,18 @@ TEST_F(PromptTest, LineStopsAtColumn80) {
     EXPECT_EQ(p.screen.read_text(2, 1, 10), std::string(10, ' '));
     EXPECT_EQ(p.screen.cursor_row(), 2);
     EXPECT_EQ(p.screen.cursor_col(), 1);
+    EXPECT_EQ(host.beeps, 4);  // one for each character that did not fit
+    EXPECT_TRUE(p.keyboard.last_line_cut());
+}
+
+TEST_F(PromptTest, LineStopsAtItsLastColumn) {
+    p.screen.set_cursor(2, 13);
+    p.screen.print("|");
+    p.screen.set_cursor(2, 1);
+    host.type("0123456789\b\bxyz\n");  // columns 6 to 12 take seven characters
+    EXPECT_EQ(p.keyboard.prompt_line("Name=", 12), "01234xy");
+    EXPECT_EQ(p.screen.read_text(2, 1, 13), "Name=01234xy|");
+    EXPECT_EQ(host.beeps, 4);
 }
 
 TEST_F(PromptTest, FullLineOnTheLastRowCanBeEdited) {

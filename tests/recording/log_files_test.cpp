@@ -190,6 +190,19 @@ TEST_F(Comments, ATakenNameGivesWayToTheNextFree) {
     EXPECT_EQ(read_file(dir / "C3011545.298"), "SONY01 one\r\nnew\r\n");
 }
 
+TEST_F(Comments, ALongCommentStaysInThePromptStrip) {
+    host.set_time(12, 34, 56, 0);
+    p.screen.set_cursor(2, 62);
+    p.screen.print("[Writing]");
+    const std::string fifty(50, 'x');
+    comment("SONY01 one", fifty + "0123456789");
+    p.channel.close_all();
+    EXPECT_EQ(p.screen.read_text(2, 1, 80),
+              "Comment=" + fifty + std::string(3, ' ') + "[Writing]" + std::string(10, ' '));
+    EXPECT_EQ(host.beeps, 10);  // one for each character past column 58
+    EXPECT_EQ(read_file(dir / "C3011545.296"), "SONY01 one\r\n" + fifty + "\r\n");
+}
+
 TEST_F(Comments, BeforeTheFirstFixOnlyEmptiesTheKeyboard) {
     p.plot.waiting_for_first_fix = 1;
     host.type("typed ahead");
