@@ -343,6 +343,11 @@ Key Keyboard::wait_key(std::string_view prompt) {
 std::string Keyboard::prompt_line(std::string_view prompt, int last_col) {
     screen_.print(prompt);
     LineEditor line(screen_, std::min(last_col, kTextCols), beeper_);
+    struct InputCursor {  // shown while the line is read, also when the wait ends the program
+        Screen& screen;
+        ~InputCursor() { screen.set_input_cursor(false); }
+    } cursor{screen_};
+    screen_.set_input_cursor(true);
     const auto done = [&] {
         last_line_cut_ = line.cut();
         return line.finish();

@@ -125,6 +125,10 @@ class Screen {
         return (plane_[y * kBytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1;
     }
     const std::uint8_t* plane() const { return plane_.data(); }
+    // Whether a prompt reads at the text cursor, where a window shows a blinking cursor. Not
+    // part of the canvas: no pixel, picture or generation changes with it.
+    void set_input_cursor(bool shown) { input_cursor_ = shown; }
+    bool input_cursor() const { return input_cursor_; }
     // Counts the changes since start; a front end compares it to skip unchanged presentation.
     std::uint64_t generation() const { return generation_; }
     // A stamp that grows with every drawing operation that changes pixels. With a stamp taken
@@ -167,6 +171,7 @@ class Screen {
     int row_ = 1;
     int col_ = 1;
     bool viewport_set_ = false;
+    bool input_cursor_ = false;
     int ox_ = 0, oy_ = 0;  // viewport origin: where relative (0, 0) lies
     int vx1_ = 0, vy1_ = 0, vx2_ = kScreenWidth - 1, vy2_ = kScreenHeight - 1;  // clip, on screen
     std::uint64_t generation_ = 0;

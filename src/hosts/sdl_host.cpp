@@ -21,6 +21,7 @@ constexpr int kToneHz = 800;
 constexpr int kToneMs = 150;
 constexpr int kSampleRate = 44100;
 constexpr std::int16_t kToneLevel = 6000;
+constexpr int kCellPixels = 8;  // a text cell is 8 by 8 canvas pixels
 
 bool fail(std::string* why, std::string text) {
     if (why) *why = std::move(text);
@@ -202,6 +203,7 @@ void SdlHost::open_audio() {
 }
 
 void SdlHost::build_lookup(std::uint32_t rgb) {
+    lit_rgb_ = rgb;
     const std::uint32_t lit = 0xFF000000u | rgb;
     const std::uint32_t dark = 0xFF000000u;
     for (int byte = 0; byte < 256; ++byte)
@@ -228,6 +230,8 @@ void SdlHost::service(const Screen& screen, std::int64_t now) {
     }
     const bool changed =
         !uploaded_ || &screen != shown_screen_ || screen.generation() != shown_generation_;
+    cursor_wanted_ = cursor_cell(screen, now);
+    if (cursor_wanted_ != cursor_drawn_) needs_redraw_ = true;
     if (!changed && !needs_redraw_) return;
     if (now < next_frame_ns_) {
         next_service_ns_ = std::min(next_service_ns_, next_frame_ns_);
@@ -406,10 +410,29 @@ void SdlHost::convert_rows(const std::uint8_t* plane, int first, int last, std::
     }
 }
 
+SdlHost::CursorCell SdlHost::cursor_cell(const Screen& screen, std::int64_t now) {
+    if (!screen.input_cursor() || (now / kCursorBlinkNs) % 2 != 0) return {};
+    return {screen.cursor_row(), std::min(screen.cursor_col(), kTextCols)};
+}
+
+// The cursor as the two lowest pixel rows of its text cell.
+void SdlHost::draw_cursor() {
+    cursor_drawn_ = cursor_wanted_;
+    if (cursor_drawn_.row == 0) return;
+    const int underline = (cursor_drawn_.row - 1) * kCellPixels + kCellPixels - 2;
+    const int top = first_window_row(underline);
+    const SDL_Rect rect{(cursor_drawn_.col - 1) * kCellPixels, top, kCellPixels,
+                        first_window_row(underline + 2) - top};
+    SDL_SetRenderDrawColor(renderer_, (lit_rgb_ >> 16) & 0xFF, (lit_rgb_ >> 8) & 0xFF,
+                           lit_rgb_ & 0xFF, 255);
+    SDL_RenderFillRect(renderer_, &rect);
+}
+
 void SdlHost::render() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    draw_cursor();
     SDL_RenderPresent(renderer_);
     needs_redraw_ = false;
     ++frames_drawn_;
@@ -419,6 +442,7 @@ bool SdlHost::capture(std::vector<std::uint32_t>& pixels, int& width, int& heigh
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    draw_cursor();
     // The whole window, letterbox bars included, in window pixels.
     SDL_RenderSetLogicalSize(renderer_, 0, 0);
     SDL_RenderSetViewport(renderer_, nullptr);

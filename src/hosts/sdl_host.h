@@ -7,7 +7,10 @@
 // window rows ceil(2.4 r) .. ceil(2.4 (r+1)) - 1 of the 640x480 picture, which the renderer
 // letterboxes into the window with nearest scaling. F12 and PrintScreen save the canvas as
 // orbiline-YYYYMMDD-HHMMSS.png in the current directory; they never reach the program. Closing
-// the window, and SIGINT or SIGTERM while it is open, give one Key::close().
+// the window, and SIGINT or SIGTERM while it is open, give one Key::close(). While a prompt
+// reads (Screen::input_cursor) the window shows a blinking underline cursor in the text cell of
+// the screen's cursor, as a text console does; it is drawn over the picture, never into the
+// canvas.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -60,6 +63,7 @@ class SdlHost : public Host {
     static constexpr int kPollsPerClockRead = 32;
     static constexpr int kWaitSliceMs = 10;
     static constexpr int kCheckPointsPerService = 16;
+    static constexpr std::int64_t kCursorBlinkNs = 266'000'000;  // on as long, then off as long
 
     // Opens the window; nullptr with *why filled when there is no display or the colour is
     // unknown.
@@ -111,6 +115,14 @@ class SdlHost : public Host {
     void handle_window_event(const SDL_Event& event);
     void push_key(const Key& key);
 
+    // The text cell where the cursor shows now (row 0: none), for the screen at time now.
+    struct CursorCell {
+        int row = 0, col = 0;
+        bool operator==(const CursorCell&) const = default;
+    };
+    static CursorCell cursor_cell(const Screen& screen, std::int64_t now);
+    void draw_cursor();
+
     bool upload(const Screen& screen);
     void convert_rows(const std::uint8_t* plane, int first, int last, std::uint8_t* out, int pitch);
     void render();
@@ -128,6 +140,8 @@ class SdlHost : public Host {
     // byte -> its 8 pixels, leftmost first
     std::array<std::array<std::uint32_t, 8>, 256> lookup_{};
     std::array<std::uint32_t, kWindowWidth> row_{};
+    std::uint32_t lit_rgb_ = 0xFFFFFF;
+    CursorCell cursor_wanted_, cursor_drawn_;
     std::vector<std::int16_t> tone_;
 
     std::int64_t next_service_ns_ = 0;

@@ -1,7 +1,9 @@
 // Line prompts: editing, soft-key texts, the strict number check and "Redo from start".
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/errors.h"
@@ -232,6 +234,28 @@ TEST_F(PromptTest, FullLineOnTheLastRowCanBeEdited) {
     const int row = p.screen.cursor_row() - 1;
     EXPECT_EQ(p.screen.read_text(row, 70, 11), "Name=01234X");
     EXPECT_EQ(p.screen.cursor_col(), 1);
+}
+
+// Where the window would show the prompt cursor at each presentation.
+struct CursorHost : FakeHost {
+    void present(const Screen& screen) override {
+        if (screen.input_cursor()) cells.insert({screen.cursor_row(), screen.cursor_col()});
+        FakeHost::present(screen);
+    }
+    std::set<std::pair<int, int>> cells;
+};
+
+TEST(PromptCursor, StandsAtTheInputPositionWhileTheLineIsRead) {
+    CursorHost host;
+    Program p{host};
+    p.screen.set_cursor(4, 1);
+    host.type_after(10, "a");
+    host.type_after(20, "b");
+    host.type_after(30, "\r");
+    EXPECT_EQ(p.keyboard.prompt_line("Name="), "ab");
+    const std::set<std::pair<int, int>> cells{{4, 6}, {4, 7}, {4, 8}};
+    EXPECT_EQ(host.cells, cells);
+    EXPECT_FALSE(p.screen.input_cursor());
 }
 
 TEST_F(PromptTest, PromptPrintedUnchangedAtTheCursor) {
