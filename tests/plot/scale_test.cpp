@@ -36,6 +36,17 @@ TEST_F(NewScale, AsksAgainUntilTheScaleIsAboveZero) {
     EXPECT_EQ(p.screen.read_text(3, 1, 58), std::string(58, ' '));
 }
 
+TEST_F(NewScale, ALongAnswerStaysInThePromptStrip) {
+    p.screen.set_cursor(2, 62);
+    p.screen.print("[Writing]");
+    host.answers = {"2.5" + std::string(40, '0')};  // 36 characters fit after the prompt
+    new_scale(p);
+    EXPECT_FLOAT_EQ(p.config.plot_scale, 2.5f);
+    EXPECT_EQ(prompt_row(), "Plot SCALE (km/GRID) =2.5" + std::string(33, '0'));
+    EXPECT_EQ(p.screen.read_text(2, 59, 12), "   [Writing]");
+    EXPECT_EQ(host.beeps, 7);
+}
+
 TEST_F(NewScale, ThrowsAwayKeysPressedBeforeThePrompt) {
     host.type("7\r");
     host.answers = {"2.5"};
