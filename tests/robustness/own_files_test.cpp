@@ -64,8 +64,9 @@ struct LiveResult {
     std::string err, screen, sent_to_receiver;
 };
 
-// The program live on a pseudo-terminal, its log directory dir/logs; sentences go out one by
-// one, the next once the log has grown by it, until the program ends.
+// The program live on a pseudo-terminal, its log directory dir/logs; once it has sent its
+// receiver command, sentences go out one by one, the next once the log has grown by it, until
+// the program ends.
 class OwnFiles : public ::testing::Test {
   protected:
     void SetUp() override { fs::create_directories(logs); }
@@ -81,7 +82,8 @@ class OwnFiles : public ::testing::Test {
         ::fcntl(master, F_SETFL, O_NONBLOCK);
         LiveResult r;
         int status = -1;
-        for (std::size_t i = 0; i < 200; ++i) {
+        const bool port_open = wait_for_receiver_command(master, child, status, r);
+        for (std::size_t i = 0; port_open && i < 200; ++i) {
             send(master, numbered_sentence(static_cast<int>(i)) + "\r\n");
             if (!wait_for_log_size(child, (i + 1) * kLine, status)) break;
         }
@@ -152,6 +154,21 @@ class OwnFiles : public ::testing::Test {
         for (const std::string& name : new_names())
             if (name.size() == 12) size = std::max(size, fs::file_size(logs / name));
         return size;
+    }
+
+    // Waits until the program has sent its receiver command, which it does once its port and
+    // log are open (what is sent before may be lost); false once it has ended (its status is
+    // then in status) or after thirty seconds.
+    static bool wait_for_receiver_command(int master, pid_t child, int& status, LiveResult& r) {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < deadline) {
+            take_output(master, r);
+            if (r.sent_to_receiver.find("@SK") != std::string::npos) return true;
+            if (::waitpid(child, &status, WNOHANG) == child) return false;
+            pollfd p{master, POLLIN, 0};
+            ::poll(&p, 1, 10);
+        }
+        return false;
     }
 
     // Waits until the log holds size bytes; false once the program has ended (its status is
