@@ -31,6 +31,13 @@ std::size_t append_plain(std::string_view chunk, std::string& line) {
     return n;
 }
 
+// Whether the CR or LF that stopped a read of line ends it. In a disk file both do. On the
+// serial line only a CR does, and not one that follows an LF that is itself part of the line.
+bool ends_line(const ChannelImpl& c, char stop, const std::string& line) {
+    if (c.line_end_takes_lf()) return true;
+    return stop == '\r' && (line.empty() || line.back() != '\n');
+}
+
 // Takes an LF that comes right after the CR that ended a line.
 void take_lf_after_cr(ChannelImpl& c, const WaitHook& hook) {
     std::string_view next = c.peek(hook);
@@ -137,8 +144,13 @@ void Channel::read_line(int channel, std::string& line) {
     line.clear();
     std::string_view chunk = c.peek(wait_hook_);
     if (chunk.empty()) throw ChannelError(62);
+    bool too_long = false;
     for (; !chunk.empty(); chunk = c.peek(wait_hook_)) {
         std::size_t n = append_plain(chunk, line);
+        if (line.size() > kMaxLineLength) {
+            too_long = true;  // what is kept is let go; the rest of the line is only passed over
+            line.clear();
+        }
         if (n == chunk.size()) {
             c.consume(n);
             continue;
@@ -146,14 +158,14 @@ void Channel::read_line(int channel, std::string& line) {
         const char stop = chunk[n];
         c.consume(n + 1);
         if (stop == '\0') continue;
-        // A CR ends the line unless it follows an LF that is itself part of the line.
-        if (stop == '\n' || (!line.empty() && line.back() == '\n')) {
-            line.push_back(stop);
-            continue;
+        if (ends_line(c, stop, line)) {
+            if (stop == '\r' && c.line_end_takes_lf()) take_lf_after_cr(c, wait_hook_);
+            if (too_long) line.clear();
+            return;
         }
-        if (c.line_end_takes_lf()) take_lf_after_cr(c, wait_hook_);
-        return;
+        line.push_back(stop);
     }
+    if (too_long) line.clear();
 }
 
 std::string Channel::read_chars(int channel, int count) {

@@ -1,14 +1,18 @@
 // Numbered channels: 1 the receiver (serial port) or the replay file, 2 the log file, 3 the
 // comment file, 4 the waypoint file. Every failure throws ChannelError with its number; a channel
 // never retries or reports by itself.
-// Disk files: lines end with CR LF; the end of the file or a character 26 ends the input.
+// Disk files: a line ends at CR LF, at CR alone or at LF alone; the end of the file or a
+// character 26 ends the input.
 // Serial port: a background thread fills a 2048-character receive buffer; 26 ends the input;
-// a line read stops right after CR and leaves the LF; on output an LF right after CR is not sent;
-// closing sends 26. A vanished device raises 57 until a device of the same name comes back,
-// which is then opened again by itself. On both, a line ends only at a CR: an LF inside a line
-// stays in it, and so does a CR right after such an LF; character 0 is dropped; lines may be of
-// any length; a last line without CR ends at the end of input. Every write goes to the operating
-// system at once (one write per call).
+// a line read stops right after CR and leaves the LF; an LF inside a line stays in it, and so
+// does a CR right after such an LF. Characters that find the buffer full are lost, and the read
+// that comes to the place where they were lost raises 69, so that no line joins text from both
+// sides of the gap. On output an LF right after CR is not sent; closing sends 26. The device is
+// held exclusively; a vanished device raises 57 until the same device is back under its name,
+// which is then opened again by itself.
+// On both, character 0 is dropped; a line longer than kMaxLineLength is passed over without
+// being kept and reads as an empty line; a last line without its line end ends at the end of
+// input. Every write goes to the operating system at once (one write per call).
 // Channel numbers outside 1-4, and reading or writing a channel that is not open for it, raise
 // 52; opening a channel that is already open raises 55; closing a closed channel does nothing.
 #pragma once
@@ -30,6 +34,7 @@ class ChannelImpl;  // one open file or port
 class Channel {
   public:
     static constexpr int kChannels = 4;
+    static constexpr std::size_t kMaxLineLength = 64 * 1024;
     enum class FieldKind : std::uint8_t { Text, Int16 };
     struct FieldItem {
         std::string text;
@@ -78,8 +83,8 @@ class Channel {
 };
 
 // Prints a listing of the current directory from the text cursor on: the directory path, the
-// entries in 18-character cells (longer names whole), then the free bytes. ChannelError(53) when
-// the directory holds nothing.
+// entries in 18-character cells (longer names whole), then the free bytes; an empty directory
+// shows the path and the free bytes.
 void list_directory(Screen& screen);
 
 }  // namespace orbiline

@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineCase{"cr_lf", "SONY01a\r\nSONY02b\r\n", {"SONY01a", "SONY02b"}},
                       LineCase{"cr_alone", "A\rB\r", {"A", "B"}},
                       LineCase{"cr_then_cr_lf", "A\r\r\nB\r\n", {"A", "", "B"}},
-                      LineCase{"only_one_lf_taken", "A\r\n\nB\r\n", {"A", "\nB"}},
-                      LineCase{"lf_alone_stays", "A\nB\r\n", {"A\nB"}},
-                      LineCase{"cr_after_lone_lf_stays", "A\n\rB\r\n", {"A\n\rB"}},
-                      LineCase{"lf_cr_lf_all_stay", "A\n\r\nB\r\nC\r\n", {"A\n\r\nB", "C"}},
+                      LineCase{"only_one_lf_taken", "A\r\n\nB\r\n", {"A", "", "B"}},
+                      LineCase{"lf_alone", "A\nB\n", {"A", "B"}},
+                      LineCase{"lf_then_cr", "A\n\rB\r\n", {"A", "", "B"}},
+                      LineCase{"mixed_ends", "A\n\r\nB\rC\r\n", {"A", "", "B", "C"}},
                       LineCase{"nul_dropped", "A\0B\r\n\0\r\n"s, {"AB", ""}},
                       LineCase{"mark_in_the_middle",
                                "AB\r\nCD\x1a"
@@ -85,22 +85,30 @@ struct BoundaryCase {
 
 class BlockBoundary : public ::testing::TestWithParam<BoundaryCase> {};
 
+// The characters before the interesting byte are lines of 1000 (998 and CR LF) and the start
+// of the first line that matters.
 TEST_P(BlockBoundary, DoesNotMatter) {
     const BoundaryCase& c = GetParam();
+    const std::string filler = std::string(998, 'x') + "\r\n";
     for (std::size_t before : {c.before - 1, c.before, c.before + 1}) {
+        const std::size_t full = before / filler.size() - 1;
+        const std::string start(before - full * filler.size(), 'x');
+        std::string bytes;
+        for (std::size_t i = 0; i < full; ++i) bytes += filler;
         ScratchDir dir;
         Channel ch;
-        ch.open_input(1, dir.write("f", std::string(before, 'x') + c.tail));
+        ch.open_input(1, dir.write("f", bytes + start + c.tail));
         std::vector<std::string> lines = lines_of(ch, 1);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.front(), std::string(before, 'x') + c.first_tail) << before;
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.rest) << before;
+        ASSERT_GT(lines.size(), full);
+        EXPECT_EQ(lines[full], start + c.first_tail) << before;
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + full + 1, lines.end()), c.rest)
+            << before;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BlockBoundary,
                          ::testing::Values(BoundaryCase{"cr_lf", 65535, "\r\nB\r\n", "", {"B"}},
-                                           BoundaryCase{"lf_cr", 65536, "\n\rB\r\n", "\n\rB", {}},
+                                           BoundaryCase{"lf_cr", 65536, "\n\rB\r\n", "", {"", "B"}},
                                            BoundaryCase{"mark",
                                                         65536,
                                                         "\x1a"
@@ -115,18 +123,13 @@ INSTANTIATE_TEST_SUITE_P(Blocks, BlockBoundary,
                                                         {"B"}}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST(DiskLines, ReadsATenMegabyteLineAndGoesOn) {
+TEST(DiskLines, PassesOverALineTooLongToKeepAndGoesOn) {
     ScratchDir dir;
+    const std::string longest(Channel::kMaxLineLength, 'S');
     const std::string big(10 * 1024 * 1024, 'S');
     Channel ch;
-    ch.open_input(1, dir.write("big", big + "\r\nnext\r\n"));
-    std::string line;
-    ch.read_line(1, line);
-    EXPECT_EQ(line.size(), big.size());
-    EXPECT_EQ(line, big);
-    ch.read_line(1, line);
-    EXPECT_EQ(line, "next");
-    EXPECT_TRUE(ch.at_end(1));
+    ch.open_input(1, dir.write("big", longest + "\r\n" + big + "\nnext\r\n" + big + "x"));
+    EXPECT_EQ(lines_of(ch, 1), (std::vector<std::string>{longest, "", "next", ""}));
 }
 
 TEST(DiskLines, ReusesTheCallersStorage) {
@@ -185,8 +188,9 @@ TEST(DiskOutput, EmptiesAnExistingFileAndReadsBackAsLines) {
     ch.write_line(2, "one");
     ch.write_line(2, "two\nwith lf");
     ch.close(2);
+    EXPECT_EQ(dir.read("log"), "one\r\ntwo\nwith lf\r\n");
     ch.open_input(1, dir.file("log"));
-    EXPECT_EQ(lines_of(ch, 1), (std::vector<std::string>{"one", "two\nwith lf"}));
+    EXPECT_EQ(lines_of(ch, 1), (std::vector<std::string>{"one", "two", "with lf"}));
 }
 
 TEST(DiskOutput, AFullDiskIsError61) {

@@ -93,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"text_right_after_quote_is_next_item",
                   "\"A\"N3540123,E13945123,0,a,b,c,d\r\n",
                   {{{"A", "N3540123", "E13945123", "a", "b", "c", "d"}, 0}}},
-        FieldCase{
-            "lf_inside_item_dropped", "A0\n01,N3540123,E13945123,0,a,b,c,d\n\r\n", {kTypical}},
+        FieldCase{"lf_ends_items",
+                  "A001,N3540123,E13945123,0\na,b,c,d\nA001,N3540123,E13945123,0,a,b,c,d\n",
+                  {kTypical, kTypical}},
         FieldCase{"empty_items", ",,,,,,,\r\n", {{{"", "", "", "", "", "", ""}, 0}}},
         FieldCase{"number_ends_at_blank",
                   "A,B,C,12 34,e,f,g\r\n",
