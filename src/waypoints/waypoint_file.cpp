@@ -34,6 +34,15 @@ void read_record(Program& p, Waypoint& entry) {
     store_items(entry, items);
 }
 
+// A record with no name and no position (blank lines at the end of the file) is not a waypoint:
+// it gives its place back.
+void drop_if_blank(WaypointTable& table) {
+    const Waypoint& w = table.entry(table.count);
+    if (!w.name.empty() || !w.latitude_text.empty() || !w.longitude_text.empty()) return;
+    table.entry(table.count) = Waypoint{};
+    --table.count;
+}
+
 }  // namespace
 
 void load_waypoints(Program& p) {
@@ -55,7 +64,13 @@ void read_waypoints(Program& p) {
     table = WaypointTable{};
     while (table.count < WaypointTable::kMax && !p.channel.at_end(kWaypointChannel)) {
         ++table.count;
-        read_record(p, table.entry(table.count));
+        try {
+            read_record(p, table.entry(table.count));
+        } catch (const ChannelError&) {
+            drop_if_blank(table);
+            throw;
+        }
+        drop_if_blank(table);
     }
     p.channel.close(kWaypointChannel);
 }

@@ -2,9 +2,11 @@
 // The path is the directory prefix followed at once by the file name. Every eight items form a
 // record: name, latitude text, longitude text, a 16-bit number, four more texts. A record is
 // counted before its items are read, so a record cut short by the end of the file or a bad item
-// stays with the items read before. At most ten records are taken; the rest of the file is
-// ignored. A missing or unreadable file is no error for the user: reading ends quietly through
-// error recovery and the table keeps what was read (nothing at all when the file is missing).
+// stays with the items read before; a record with no name and no position is no waypoint and is
+// not counted (blank lines at the end of the file). At most ten records are taken; the rest of the
+// file is ignored. A missing or unreadable file is no error for the user: reading ends quietly
+// through error recovery and the table keeps what was read (nothing at all when the file is
+// missing).
 #pragma once
 
 namespace orbiline {
