@@ -38,7 +38,7 @@ std::string cell(const Entry& e) {
     const std::string base = has_dot ? e.name.substr(0, dot) : e.name;
     const std::string ext = has_dot ? e.name.substr(dot + 1) : std::string();
     if (base.size() <= 8 && ext.size() <= 3)
-        return padded(base, 8) + (has_dot ? "." + padded(ext, 3) : "    ") + std::string(tail);
+        return padded(base, 8) + "." + padded(ext, 3) + std::string(tail);
     std::string whole = e.name + (e.directory ? " <DIR> " : " ");
     return padded(whole, (whole.size() + kCellWidth - 1) / kCellWidth * kCellWidth);
 }
@@ -86,7 +86,6 @@ void add_cell_rows(const std::vector<Entry>& entries, std::vector<std::string>& 
 
 std::vector<std::string> directory_listing(const std::filesystem::path& dir) {
     const std::vector<Entry> entries = entries_of(dir);
-    if (entries.empty()) throw ChannelError(53, dir.string());
     std::vector<std::string> rows;
     std::error_code ec;
     const std::filesystem::path shown = std::filesystem::absolute(dir, ec);

@@ -35,13 +35,13 @@ TEST_F(Listing, ShowsPathCellsAndFreeSpace) {
     EXPECT_EQ(rows[0], std::filesystem::absolute(dir_.path()).string());
     // sorted by name: .profile LOGS.OLD README WAYPOI.DAT | a.log sub x.
     EXPECT_EQ(rows[1],
-              ".profile          "
+              ".profile.         "
               "LOGS    .OLD<DIR> "
-              "README            "
+              "README  .         "
               "WAYPOI  .DAT");
     EXPECT_EQ(rows[2],
               "a       .log      "
-              "sub         <DIR> "
+              "sub     .   <DIR> "
               "x       .");
     EXPECT_TRUE(std::regex_match(rows[3], std::regex("[0-9]+ Bytes free"))) << rows[3];
 }
@@ -67,8 +67,11 @@ TEST_F(Listing, ShowsUnprintableNamesSafely) {
     EXPECT_EQ(rows[1], "bell?   .txt");
 }
 
-TEST_F(Listing, AnEmptyDirectoryIsFileNotFound) {
-    EXPECT_EQ(error_of([&] { directory_listing(dir_.path()); }), 53);
+TEST_F(Listing, AnEmptyDirectoryShowsPathAndFreeSpace) {
+    std::vector<std::string> rows = directory_listing(dir_.path());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], std::filesystem::absolute(dir_.path()).string());
+    EXPECT_TRUE(std::regex_match(rows[1], std::regex("[0-9]+ Bytes free"))) << rows[1];
     EXPECT_EQ(error_of([&] { directory_listing(dir_.path() / "missing"); }), 57);
 }
 
