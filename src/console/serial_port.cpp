@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +15,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -93,11 +98,27 @@ bool configure(int fd, const SerialOptions& o) {
     return ::tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
+// Takes the device for this program alone: no other opener (TIOCEXCL) and no other program that
+// locks its serial devices (flock). Returns false with errno EBUSY when another has it.
+bool take_exclusively(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) errno = EBUSY;
+        return errno != EBUSY;  // a file system without locks does not stop us
+    }
+    ::ioctl(fd, TIOCEXCL);
+    return true;
+}
+
 // Returns the descriptor, or -1 with the errno that stopped it.
 int open_device(const std::string& device, const SerialOptions& o, int& err) {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         err = errno;
+        return -1;
+    }
+    if (!take_exclusively(fd)) {
+        err = errno;
+        ::close(fd);
         return -1;
     }
     if (!configure(fd, o)) {
@@ -107,6 +128,57 @@ int open_device(const std::string& device, const SerialOptions& o, int& err) {
     }
     return fd;
 }
+
+// What tells one serial device from another that later takes its name. A USB adapter is known by
+// its names under /dev/serial/by-id (maker, product, serial number), another device with a
+// place in sysfs by that place; a pseudo-terminal has neither and never comes back once hung up,
+// so a name given through a link stands for a new device only when the link was made anew.
+struct DeviceIdentity {
+    std::string hardware;  // by-id names, or the sysfs device path; empty for none
+    bool link = false;     // the name was given through a link
+    ino_t link_inode = 0;
+    std::string link_target;
+
+    static DeviceIdentity of(const std::string& path) {
+        DeviceIdentity id;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode))
+            id.hardware = hardware_of(st.st_rdev);
+        struct stat lst {};
+        if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+            std::error_code ec;
+            id.link = true;
+            id.link_inode = lst.st_ino;
+            id.link_target = std::filesystem::read_symlink(path, ec).string();
+        }
+        return id;
+    }
+
+    // Whether a device now found under the name is the one that went away.
+    bool same_device(const DeviceIdentity& now) const {
+        if (!hardware.empty()) return now.hardware == hardware;
+        return now.hardware.empty() && now.link &&
+               (now.link_inode != link_inode || now.link_target != link_target);
+    }
+
+  private:
+    static std::string hardware_of(dev_t rdev) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        std::string names;
+        for (fs::directory_iterator it("/dev/serial/by-id", ec), end; !ec && it != end;
+             it.increment(ec)) {
+            struct stat st {};
+            if (::stat(it->path().c_str(), &st) == 0 && st.st_rdev == rdev)
+                names += it->path().filename().string() + " ";
+        }
+        if (!names.empty()) return names;
+        const std::string sysfs = "/sys/dev/char/" + std::to_string(major(rdev)) + ":" +
+                                  std::to_string(minor(rdev)) + "/device";
+        const fs::path place = fs::canonical(sysfs, ec);
+        return ec ? std::string() : place.string();
+    }
+};
 
 class SerialPort final : public ChannelImpl {
   public:
@@ -122,6 +194,7 @@ class SerialPort final : public ChannelImpl {
             throw ChannelError(57, "pipe");
         }
         reset_overrun_count();
+        identity_ = DeviceIdentity::of(device_);
         try {
             reader_ = std::thread([this] { run(); });
         } catch (const std::system_error& e) {
@@ -138,18 +211,29 @@ class SerialPort final : public ChannelImpl {
 
     void begin_read(const WaitHook&) override {
         std::unique_lock lock(mutex_);
-        raise_pending();
+        raise_line_error();
     }
+    // A chunk never reaches past a place where characters were lost; a read that comes to such
+    // a place raises 69 there.
     std::string_view peek(const WaitHook& hook) override {
         std::unique_lock lock(mutex_);
         wait_for_data(lock, hook);
         std::size_t n = std::min(count_, ring_.size() - head_);
+        if (!gaps_.empty()) {
+            const std::uint64_t before_gap = gaps_.front() - taken_;
+            if (before_gap == 0) {
+                gaps_.pop_front();
+                throw ChannelError(69);
+            }
+            n = static_cast<std::size_t>(std::min<std::uint64_t>(n, before_gap));
+        }
         return {ring_.data() + head_, n};
     }
     void consume(std::size_t count) override {
         std::lock_guard lock(mutex_);
         head_ = (head_ + count) % ring_.size();
         count_ -= count;
+        taken_ += count;
     }
     bool at_end(const WaitHook& hook) override {
         std::unique_lock lock(mutex_);
@@ -186,15 +270,18 @@ class SerialPort final : public ChannelImpl {
 
   private:
     // ---- the program's side
-    void raise_pending() {
-        if (overflow_) {
-            overflow_ = false;
-            throw ChannelError(69);
-        }
+    void raise_line_error() {
         if (line_error_) {
             line_error_ = false;
             throw ChannelError(57);
         }
+    }
+    void raise_pending() {
+        if (!gaps_.empty() && gaps_.front() == taken_) {
+            gaps_.pop_front();
+            throw ChannelError(69);
+        }
+        raise_line_error();
     }
 
     // Returns with a character buffered or the end mark seen; calls the hook while it waits.
@@ -291,7 +378,8 @@ class SerialPort final : public ChannelImpl {
         if (options_.text_mode && c == kEndMark) {
             mark_seen_ = true;
         } else if (count_ == ring_.size()) {
-            overflow_ = true;
+            const std::uint64_t at = taken_ + count_;  // where the lost characters were
+            if (gaps_.empty() || gaps_.back() != at) gaps_.push_back(at);
         } else {
             ring_[(head_ + count_) % ring_.size()] = c;
             ++count_;
@@ -311,10 +399,14 @@ class SerialPort final : public ChannelImpl {
         cv_.notify_all();
     }
 
+    // Opens the device under the name again, unless what has the name now is another device.
     void reopen() {
+        const DeviceIdentity now = DeviceIdentity::of(device_);
+        if (!identity_.same_device(now)) return;
         int err = 0;
         int fd = open_device(device_, options_, err);
         if (fd < 0) return;
+        identity_ = now;
         {
             std::lock_guard lock(fd_mutex_);
             fd_ = fd;
@@ -360,12 +452,14 @@ class SerialPort final : public ChannelImpl {
     std::vector<char> ring_;
     std::size_t head_ = 0;
     std::size_t count_ = 0;
-    bool overflow_ = false;
+    std::uint64_t taken_ = 0;         // characters consumed since the port opened
+    std::deque<std::uint64_t> gaps_;  // where characters were lost, counted as taken_ is
     bool line_error_ = false;
     bool lost_ = false;
     bool mark_seen_ = false;
 
     // reader thread only
+    DeviceIdentity identity_;
     MarkDecoder decoder_;
     bool counts_overruns_ = true;
     long overruns_ = 0;

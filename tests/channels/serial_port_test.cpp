@@ -188,7 +188,7 @@ struct OverflowCase {
 
 class Overflow : public SerialLine, public ::testing::WithParamInterface<OverflowCase> {};
 
-TEST_P(Overflow, RaisesOnceThenTheBufferedCharactersFollow) {
+TEST_P(Overflow, RaisesWhereCharactersWereLost) {
     open(GetParam().options);
     const std::size_t size = GetParam().buffer;
     std::string burst;
@@ -196,10 +196,19 @@ TEST_P(Overflow, RaisesOnceThenTheBufferedCharactersFollow) {
         burst += static_cast<char>('A' + i % 26);
     pty_.send(burst);
     std::this_thread::sleep_for(300ms);  // the port takes it in while the program is busy
-    EXPECT_EQ(error_of([&] { ch_.read_chars(1, 1); }), 69);
     EXPECT_EQ(ch_.read_chars(1, static_cast<int>(size)), burst.substr(0, size));
+    EXPECT_EQ(error_of([&] { ch_.read_chars(1, 1); }), 69);
     pty_.send("Z\r\n");
     EXPECT_EQ(line(), "Z") << "what did not fit is lost, reading goes on";
+}
+
+TEST_F(SerialLine, ALineWithLostCharactersIsNotRead) {
+    open(":9600,N,8,1,ASC,RB16");
+    pty_.send("SONY01abcdefghij\r\nSONY01klmnopqrst\r\n");
+    std::this_thread::sleep_for(300ms);  // the port takes it in while the program is busy
+    EXPECT_EQ(error_of([&] { line(); }), 69) << "the read comes to the lost characters";
+    pty_.send("SONY02\r\n");
+    EXPECT_EQ(line(), "SONY02");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Overflow,
@@ -272,6 +281,41 @@ TEST_F(SerialLine, AVanishedDeviceIsAnErrorUntilItComesBack) {
     EXPECT_LT(errors, 40) << "about one error per 75 ms until the device is open again";
     ch_.write_text(1, "@SKA\r\n");
     EXPECT_EQ(back.received(), "@SKA\r");
+}
+
+// The name reaches the terminal through a second link, which the test points at another
+// terminal after the hang-up: the name now stands for a device that is not the one that went
+// away, and is left alone until the link the port was opened by is made anew.
+TEST_F(SerialLine, ATerminalThatTookTheNameIsNotOpened) {
+    const std::string slot = dir_.file("slot");
+    std::filesystem::rename(link_, slot);
+    std::filesystem::create_symlink(slot, link_);
+    open();
+    pty_.hang_up();
+    Pty other;
+    ASSERT_TRUE(other.ok());
+    std::filesystem::remove(slot);
+    std::filesystem::create_symlink(other.slave_path(), slot);
+    other.send("SONY09\r\n");
+    std::string text;
+    for (auto until = Clock::now() + 1600ms; Clock::now() < until;)
+        ASSERT_EQ(error_of([&] { ch_.read_line(1, text); }), 57) << "read " << text;
+
+    const std::string fresh = dir_.file("fresh-link");
+    std::filesystem::create_symlink(slot, fresh);
+    std::filesystem::rename(fresh, link_);
+    for (auto deadline = Clock::now() + 5s; Clock::now() < deadline;)
+        if (error_of([&] { ch_.read_line(1, text); }) == 0) break;
+    EXPECT_EQ(text, "SONY09");
+}
+
+TEST_F(SerialLine, IsHeldForOneChannelAlone) {
+    open();
+    Channel other;
+    other.set_port_device("COM1", link_);
+    EXPECT_EQ(error_of([&] { other.open_serial(1, "COM1", kOptions); }), 55);
+    ch_.close(1);
+    EXPECT_EQ(error_of([&] { other.open_serial(1, "COM1", kOptions); }), 0);
 }
 
 TEST_F(SerialLine, ClosingAfterTheDeviceVanishedIsQuick) {
