@@ -15,13 +15,21 @@ class ChannelError : public std::runtime_error {
   public:
     explicit ChannelError(int number);
     ChannelError(int number, const std::string& detail);
+    // An error the channel has already retried for a while: trying again does not help.
+    static ChannelError lasting(int number, const std::string& detail) {
+        ChannelError e(number, detail);
+        e.lasting_ = true;
+        return e;
+    }
     int number() const { return number_; }
+    bool is_lasting() const { return lasting_; }
     // What the operating system said, if anything; never shown on the program's screen.
     const std::string& detail() const { return detail_; }
 
   private:
     int number_;
     std::string detail_;
+    bool lasting_ = false;
 };
 
 // Thrown to end the program. status: 0 normal end, 1 after the standard error report,

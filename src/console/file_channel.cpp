@@ -19,6 +19,9 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr char kEndMark = 26;
 constexpr int kWriteWaitMs = 5000;
+constexpr int kReadSliceMs = 15;
+constexpr int kReadTries = 4;
+constexpr int kReadPauseMs = 250;
 
 std::string host_message(int err, const std::string& path) {
     return path + ": " + std::error_code(err, std::generic_category()).message();
@@ -61,16 +64,34 @@ int write_loop(int fd, std::string_view data) {
     return 0;
 }
 
+// Waits until fd has something to read (or has ended), calling the hook between short slices.
+void wait_readable(int fd, const WaitHook& hook) {
+    pollfd pfd{fd, POLLIN, 0};
+    for (;;) {
+        const int n = ::poll(&pfd, 1, kReadSliceMs);
+        if (n > 0 || (n < 0 && errno != EINTR)) return;
+        if (hook) hook();
+    }
+}
+
+// Waits about ms, calling the hook now and then.
+void pause_with_hook(int ms, const WaitHook& hook) {
+    for (int waited = 0; waited < ms; waited += kReadSliceMs) {
+        ::poll(nullptr, 0, kReadSliceMs);
+        if (hook) hook();
+    }
+}
+
 class DiskInput final : public ChannelImpl {
   public:
-    explicit DiskInput(int fd) : fd_(fd), block_(new char[kBlockSize]) {}
+    DiskInput(int fd, bool may_wait) : fd_(fd), may_wait_(may_wait), block_(new char[kBlockSize]) {}
     ~DiskInput() override { close(); }
 
     bool readable() const override { return true; }
     bool writable() const override { return false; }
 
-    std::string_view peek(const WaitHook&) override {
-        if (pos_ == len_ && !finished_) fill();
+    std::string_view peek(const WaitHook& hook) override {
+        if (pos_ == len_ && !finished_) fill(hook);
         return {block_.get() + pos_, len_ - pos_};
     }
     void consume(std::size_t count) override { pos_ += count; }
@@ -82,11 +103,15 @@ class DiskInput final : public ChannelImpl {
     }
 
   private:
-    void fill() {
-        ssize_t n;
-        do n = ::read(fd_, block_.get(), kBlockSize);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) throw ChannelError(57, host_message(errno, "read"));
+    // A read that fails is tried again a few times after a pause (a drive may recover); then the
+    // failure is lasting.
+    void fill(const WaitHook& hook) {
+        ssize_t n = read_block(hook);
+        for (int tries = 1; n < 0 && tries < kReadTries; ++tries) {
+            pause_with_hook(kReadPauseMs, hook);
+            n = read_block(hook);
+        }
+        if (n < 0) throw ChannelError::lasting(57, host_message(errno, "read"));
         pos_ = 0;
         len_ = static_cast<std::size_t>(n);
         finished_ = n == 0;
@@ -96,7 +121,17 @@ class DiskInput final : public ChannelImpl {
         finished_ = true;
     }
 
+    // A pipe or terminal is waited for with the hook going, so that keys are served meanwhile.
+    ssize_t read_block(const WaitHook& hook) {
+        if (may_wait_) wait_readable(fd_, hook);
+        ssize_t n;
+        do n = ::read(fd_, block_.get(), kBlockSize);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
     int fd_;
+    bool may_wait_;  // not a regular file: a read may have to wait
     std::unique_ptr<char[]> block_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
@@ -245,7 +280,7 @@ std::unique_ptr<ChannelImpl> open_disk_input(const std::string& path) {
         raise_open_error(EISDIR, OpenPurpose::Read, path);
     }
     make_blocking(fd);
-    return std::make_unique<DiskInput>(fd);
+    return std::make_unique<DiskInput>(fd, !S_ISREG(st.st_mode));
 }
 
 std::unique_ptr<ChannelImpl> open_disk_output(const std::string& path) {

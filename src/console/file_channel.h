@@ -2,7 +2,9 @@
 // A channel hands out its waiting characters as contiguous chunks (peek) and is told how many it
 // took (consume); the line and item rules live in the Channel operations on top of this. The end
 // of input (the physical end of a file, or a character 26) shows as an empty chunk.
-// Disk input is read in 64 KiB blocks; disk output goes to the operating system on every write.
+// Disk input is read in 64 KiB blocks; a pipe or terminal given as a file is waited for with the
+// wait hook going; a read that fails is tried three times more, 250 ms apart, and then raises a
+// lasting 57. Disk output goes to the operating system on every write.
 // Host failures become the program's error numbers (open_error_number, write_error_number).
 #pragma once
 #include <cstddef>

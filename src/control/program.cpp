@@ -10,7 +10,11 @@ Program::Program(Host& h)
     key_events.set_source(this);
     keyboard.set_source(this);
     keyboard.set_beeper([this] { host.beep(); });
-    channel.set_wait_hook([this] { pump(); });
+    channel.set_wait_hook([this] {
+        pump();
+        if (key_events.pending(10) && key_events.state(10) == KeyEvents::State::Armed)
+            throw ExitKeyWaiting{};
+    });
     current_line.reserve(256);
 }
 

@@ -76,6 +76,7 @@ Recovery recover_error(Program& p, const ChannelError& error, ErrorSite site) {
     switch (error.number()) {
         case 57:
         case 69:
+            if (error.is_lasting()) break;
             if (key_is(p.keyboard.poll_key(), 'Q')) shut_down(p);
             return Recovery::Retry;
         case 61:
@@ -85,9 +86,10 @@ Recovery recover_error(Program& p, const ChannelError& error, ErrorSite site) {
             ask_input_file_again(p);
             throw RestartRunning{};
         default:
-            p.recovery.in_force = false;
-            standard_error_report(p, error.number(), site, error.detail());
+            break;
     }
+    p.recovery.in_force = false;
+    standard_error_report(p, error.number(), site, error.detail());
 }
 
 void ask_input_file_again(Program& p) {

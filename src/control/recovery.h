@@ -1,7 +1,8 @@
 // Error recovery and the ways the program ends.
 // recover_error is the one place that decides what a numbered error does: skip the waypoint
 // file, retry the failed operation (57, 69; Q ends), end quietly (61), ask for another replay
-// file (53), or give up with the standard error report. with_recovery wraps an operation so that
+// file (53), or give up with the standard error report (also for a 57 that the channel has
+// already retried, a disk file whose reads keep failing). with_recovery wraps an operation so that
 // it is retried when recovery says so.
 #pragma once
 #include <string_view>
@@ -39,6 +40,10 @@ Recovery recover_error(Program& p, const ChannelError& error, ErrorSite site);
 
 // Thrown by the file-name recovery once a new name has been typed: start_running again.
 struct RestartRunning {};
+
+// Thrown from inside a wait for channel 1 when F10 has been pressed and is armed: the reception
+// step gives up the line it was reading so that the exit command can run.
+struct ExitKeyWaiting {};
 
 // Runs op, handing numbered errors to recover_error (or to the standard error report while
 // recovery is off) and running op again when recovery says so.

@@ -56,14 +56,23 @@ void cut_fields(Program& p) {
     cut_fields(p.current_line, p.fields);
 }
 
+// In live mode the line feed after the line; an end of input met here is left for the next
+// at_end to find.
+void skip_line_feed(Program& p) {
+    if (!p.channel.at_end(1)) p.channel.read_chars(1, 1);
+}
+
 void receive_sentence(Program& p) {
     for (;;) {
         p.key_events.check();
-        if (with_recovery(p, ErrorSite::Reception, [&] { return p.channel.at_end(1); }))
-            end_of_input(p);
-        with_recovery(p, ErrorSite::Reception, [&] { p.channel.read_line(1, p.current_line); });
-        if (p.config.live())
-            with_recovery(p, ErrorSite::Reception, [&] { return p.channel.read_chars(1, 1); });
+        try {
+            if (with_recovery(p, ErrorSite::Reception, [&] { return p.channel.at_end(1); }))
+                end_of_input(p);
+            with_recovery(p, ErrorSite::Reception, [&] { p.channel.read_line(1, p.current_line); });
+            if (p.config.live()) with_recovery(p, ErrorSite::Reception, [&] { skip_line_feed(p); });
+        } catch (const ExitKeyWaiting&) {
+            continue;  // the wait was cut short for F10, which runs at the check point
+        }
         if (is_receiver_sentence(p.current_line)) break;
     }
     cut_fields(p);
