@@ -43,8 +43,8 @@ std::string log_in(const fs::path& dir) {
 }
 
 // The lines of a log, each checked to be whole: a receiver line ended by CR LF. Lines as the
-// test's receiver sends them are all 108 characters; after an overflow of the receive buffer a
-// logged line may join pieces of two sentences, as it was received.
+// test's receiver sends them are all 108 characters; a line that lost characters to an overflow
+// of the receive buffer is not logged, so none joins pieces of two sentences.
 std::vector<std::string> whole_lines(const std::string& log, bool all_108 = false) {
     std::vector<std::string> lines;
     std::size_t at = 0;
@@ -82,10 +82,11 @@ class Durability : public ::testing::Test {
         return mounted_;
     }
 
-    // The receiver simulator on a pseudo-terminal reached through dir/receiver.
+    // The receiver simulator on a pseudo-terminal reached through dir/receiver. It starts
+    // sending once the program's receiver command has come, however late the program starts.
     std::string start_simulator(std::vector<std::string> options) {
         const std::string link = (dir / "receiver").string();
-        options.insert(options.begin(), {"--pty", "--link", link});
+        options.insert(options.begin(), {"--pty", "--link", link, "--wait-command"});
         simulator_ = ::fork();
         if (simulator_ == 0) {
             const int null = ::open("/dev/null", O_RDWR);
@@ -248,7 +249,7 @@ TEST_P(LineFaults, ReadingGoesOnWithoutAMessage) {
     EXPECT_NE(screen_text().find("[ E O F ]"), std::string::npos);
     EXPECT_EQ(screen_text().find("Hit any key"), std::string::npos);
     // Reading went on after the fault, to the last sentence.
-    const std::vector<std::string> lines = whole_lines(log_in(dir));
+    const std::vector<std::string> lines = whole_lines(log_in(dir), true);
     ASSERT_GE(lines.size(), 20u);
     EXPECT_EQ(lines.back().substr(6, 13), time_field_of(GetParam().count - 1));
 }
@@ -266,7 +267,8 @@ TEST_F(Durability, QuitKeyWhileTheAdapterIsOutEndsWithEveryFileClosed) {
     const std::string port = start_simulator({"--speed", "20", "--no-fix", "1", "--unplug", "120",
                                               "--unplug-at", "40", "--count", "200"});
     const auto started = Clock::now();
-    const auto r = live_run(port, "wait:4500 \"Q\"");
+    // Q waits in the keyboard buffer from the 20th sentence on, until the errors come.
+    const auto r = live_run(port, "at:20 \"Q\"");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(30)) << "Q did not end the run";
     EXPECT_EQ(r.err, "");

@@ -89,7 +89,8 @@ int simulate(const Options& o) {
                        o.burst_at,
                        o.unplug_seconds,
                        o.unplug_at,
-                       o.end_mark};
+                       o.end_mark,
+                       o.wait_command};
     auto* pty = dynamic_cast<PtyPort*>(port.get());
     const ReplugHook replugged = [pty] {
         if (!pty) return;

@@ -84,6 +84,8 @@ bool flag(std::string_view arg, Options& o) {
         o.nmea = true;
     else if (arg == "--eof")
         o.end_mark = true;
+    else if (arg == "--wait-command")
+        o.wait_command = true;
     else if (arg == "--help" || arg == "-h")
         o.help = true;
     else
@@ -175,6 +177,8 @@ Faults, for tests:
   --unplug SECONDS    at sentence --unplug-at K (default 120) close the device or pty and open
                       it again after SECONDS; in a file the sentences of those seconds are missing
   --eof               send the end-of-file character (26) after the last sentence
+  --wait-command      with --device or --pty: send nothing before the receiver command has
+                      come, so that a reader that opens the line late misses nothing
 
 Other:
   --waypoints FILE    write a WAYPOI.DAT for the route to FILE (its named points, or five

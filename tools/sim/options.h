@@ -33,7 +33,8 @@ struct Options {
     std::size_t unplug_at = 120;
     bool nmea = false;
     bool end_mark = false;
-    std::string waypoints;  // write WAYPOI.DAT for the route here, then stop
+    bool wait_command = false;  // send nothing before the receiver command has come
+    std::string waypoints;      // write WAYPOI.DAT for the route here, then stop
     bool help = false;
 };
 

@@ -24,6 +24,7 @@ class Loop {
               std::chrono::duration<double>(1.0 / (plan.speed > 0 ? plan.speed : 1)))) {}
 
     int go() {
+        if (plan_.wait_command && port_.paced()) wait_for_command();
         base_ = Clock::now();
         for (std::size_t i = 0; i < plan_.count && i < receiver_.length(); ++i) {
             take_commands(0);
@@ -83,6 +84,15 @@ class Loop {
             take_commands(static_cast<int>(left.count()) + 1);
         }
         plug_back_if_due();
+    }
+
+    void wait_for_command() {
+        for (;;) {
+            if (const auto letter = commands_.feed(port_.read(100))) {
+                receiver_.command(*letter);
+                return;
+            }
+        }
     }
 
     void take_commands(int timeout_ms) {

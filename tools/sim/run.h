@@ -18,7 +18,8 @@ struct RunPlan {
     std::size_t burst_at = 60;
     double unplug_seconds = 0;  // 0: never unplugged
     std::size_t unplug_at = 120;
-    bool end_mark = false;  // send the end-of-file character 26 after the last sentence
+    bool end_mark = false;      // send the end-of-file character 26 after the last sentence
+    bool wait_command = false;  // paced ports: start once the receiver command has come
 };
 
 // Called when the port has been plugged in again (for example to print the new slave path).
