@@ -12,7 +12,8 @@ Program::Program(Host& h)
     keyboard.set_beeper([this] { host.beep(); });
     channel.set_wait_hook([this] {
         pump();
-        if (key_events.pending(10) && key_events.state(10) == KeyEvents::State::Armed)
+        if (reception_waiting && key_events.pending(10) &&
+            key_events.state(10) == KeyEvents::State::Armed)
             throw ExitKeyWaiting{};
     });
     current_line.reserve(256);

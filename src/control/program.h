@@ -56,6 +56,7 @@ struct Program : KeySource {
     std::string current_line;
     SentenceFields fields;
     std::int64_t sentences_handled = 0;  // accepted sentences whose fix update has ended
+    bool reception_waiting = false;      // the reception step reads channel 1: F10 cuts its waits
     FixState fix;
     TimeSettings time;
     PanelState panel;

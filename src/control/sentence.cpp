@@ -56,6 +56,18 @@ void cut_fields(Program& p) {
     cut_fields(p.current_line, p.fields);
 }
 
+// Marks the reception step as reading channel 1, where F10 may cut a wait short.
+class ReceptionWaiting {
+  public:
+    explicit ReceptionWaiting(Program& p) : p_(p) { p_.reception_waiting = true; }
+    ~ReceptionWaiting() { p_.reception_waiting = false; }
+    ReceptionWaiting(const ReceptionWaiting&) = delete;
+    ReceptionWaiting& operator=(const ReceptionWaiting&) = delete;
+
+  private:
+    Program& p_;
+};
+
 // In live mode the line feed after the line; an end of input met here is left for the next
 // at_end to find.
 void skip_line_feed(Program& p) {
@@ -66,6 +78,7 @@ void receive_sentence(Program& p) {
     for (;;) {
         p.key_events.check();
         try {
+            ReceptionWaiting waiting(p);
             if (with_recovery(p, ErrorSite::Reception, [&] { return p.channel.at_end(1); }))
                 end_of_input(p);
             with_recovery(p, ErrorSite::Reception, [&] { p.channel.read_line(1, p.current_line); });

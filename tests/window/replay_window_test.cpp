@@ -2,7 +2,9 @@
 // picture of the same file and keys, at 4:3; and the window must cost little time.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -181,6 +183,22 @@ int wait_for_exit(pid_t child, int timeout_ms) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     return -1;
+}
+
+// A replay from a pipe that falls silent after two sentences: F10 ends the run while the
+// program waits for the next line.
+TEST_F(WindowReplay, F10EndsTheRunWhileTheInputIsSilent) {
+    const fs::path pipe = dir_ / "RECEIVER";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    SentenceParts parts;
+    const std::string two = make_sentence(parts) + "\r\n" + make_sentence(parts) + "\r\n";
+    ASSERT_EQ(::write(fd, two.data(), two.size()), static_cast<ssize_t>(two.size()));
+    const RunResult r = orbiline(false, "at:2 wait:300 F10", "out.png", "RECEIVER");
+    ::close(fd);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_grey_png((dir_ / "out.png").string()).size(), 200u);
 }
 
 // Closing the window (here: the interrupt the terminal sends, which arrives as SDL's quit
