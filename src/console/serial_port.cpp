@@ -317,6 +317,7 @@ class SerialPort final : public ChannelImpl {
     }
 
     void close_descriptors() {
+        if (fd_ >= 0) ::ioctl(fd_, TIOCNXCL);  // others may open the line again
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         for (int& w : wake_) {
