@@ -68,6 +68,15 @@ class ReceptionWaiting {
     Program& p_;
 };
 
+// The next line, or an empty one when the input has ended meanwhile (a read started again
+// after lost characters may find only the end); the next at_end finds the end.
+void read_line(Program& p) {
+    if (p.channel.at_end(1))
+        p.current_line.clear();
+    else
+        p.channel.read_line(1, p.current_line);
+}
+
 // In live mode the line feed after the line; an end of input met here is left for the next
 // at_end to find.
 void skip_line_feed(Program& p) {
@@ -81,7 +90,7 @@ void receive_sentence(Program& p) {
             ReceptionWaiting waiting(p);
             if (with_recovery(p, ErrorSite::Reception, [&] { return p.channel.at_end(1); }))
                 end_of_input(p);
-            with_recovery(p, ErrorSite::Reception, [&] { p.channel.read_line(1, p.current_line); });
+            with_recovery(p, ErrorSite::Reception, [&] { read_line(p); });
             if (p.config.live()) with_recovery(p, ErrorSite::Reception, [&] { skip_line_feed(p); });
         } catch (const ExitKeyWaiting&) {
             continue;  // the wait was cut short for F10, which runs at the check point

@@ -196,6 +196,19 @@ TEST_F(LiveLine, ALineWithLostCharactersIsDropped) {
     EXPECT_EQ(screen().find("Hit any key"), std::string::npos);
 }
 
+// The same with the end-of-file mark among what arrives: after the lost characters there is
+// only the end of input.
+TEST_F(LiveLine, LostCharactersJustBeforeTheEnd) {
+    start("at:1 F2 wait:2000 \"c\" Enter");
+    send(sentences(0, 0));
+    ASSERT_TRUE(wait_for_log_lines(1));
+    send(sentences(1, 40) + "\x1a");
+    ASSERT_EQ(finish(), 0) << err();
+    EXPECT_NE(screen().find("[ E O F ]"), std::string::npos);
+    EXPECT_EQ(numbers_of(log_lines()).size(), 19u);
+    EXPECT_EQ(numbers_of(log_lines()).back(), "18");
+}
+
 TEST_F(LiveLine, ASecondProgramCannotTakeThePort) {
     start("");
     ASSERT_TRUE(command_received());
