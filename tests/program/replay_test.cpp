@@ -215,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The simulator on a pseudo-terminal, the program live on it: the command reaches the
 // simulator, which then reports its datum, and the log holds the sentences from the first fix.
+// The simulator sends once the command has come, however late the program starts.
 TEST_F(Binary, LiveRunOnTheSimulator) {
     const std::string link = (dir / "receiver").string();
     const pid_t sim = ::fork();
@@ -224,7 +225,8 @@ TEST_F(Binary, LiveRunOnTheSimulator) {
         ::dup2(null, 2);
         const std::string program = built_program("orbiline-sim");
         ::execl(program.c_str(), program.c_str(), "--pty", "--link", link.c_str(), "--speed", "50",
-                "--no-fix", "3", "--count", "40", "--eof", static_cast<char*>(nullptr));
+                "--no-fix", "3", "--count", "40", "--eof", "--wait-command",
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     for (int i = 0; i < 300 && !fs::exists(link); ++i)
