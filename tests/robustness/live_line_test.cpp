@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,22 +54,48 @@ std::string sentences(int first, int last) {
     return text;
 }
 
-class LiveLine : public ::testing::Test {
-  protected:
-    void SetUp() override {
+// A pseudo-terminal pair, raw as a receiver's line is; the test holds both ends.
+struct Line {
+    Line() {
         termios raw{};
         ::cfmakeraw(&raw);
         char name[256] = {};
-        ASSERT_EQ(::openpty(&master_, &slave_, name, &raw, nullptr), 0);
-        port_ = name;
+        if (::openpty(&master, &slave, name, &raw, nullptr) != 0) return;
+        path = name;
+        for (int fd : {master, slave}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);  // the test's alone
+    }
+    ~Line() { hang_up(); }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+    // The receiver goes away, as an unplugged adapter does.
+    void hang_up() {
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+        master = slave = -1;
+    }
+    // Whether some other program holds the terminal (its lock on the device).
+    bool held_by_another() const {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return true;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return held;
+    }
+    int master = -1, slave = -1;
+    std::string path;
+};
+
+class LiveLine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(first_.path.empty());
+        port_ = first_.path;
     }
     void TearDown() override {
         if (child_ > 0) {
             ::kill(child_, SIGKILL);
             ::waitpid(child_, nullptr, 0);
         }
-        ::close(master_);
-        ::close(slave_);
     }
 
     std::vector<std::string> args(const std::string& keys) const {
@@ -95,7 +122,7 @@ class LiveLine : public ::testing::Test {
     }
     void send(std::string_view bytes) {
         while (!bytes.empty()) {
-            const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+            const ssize_t n = ::write(line_->master, bytes.data(), bytes.size());
             ASSERT_GT(n, 0);
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
@@ -104,10 +131,10 @@ class LiveLine : public ::testing::Test {
     bool command_received() {
         std::string got;
         for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
-            pollfd p{master_, POLLIN, 0};
+            pollfd p{line_->master, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) continue;
             char c;
-            if (::read(master_, &c, 1) == 1) got += c;
+            if (::read(line_->master, &c, 1) == 1) got += c;
             if (got.find("@SKA\r") != std::string::npos) return true;
         }
         return false;
@@ -153,10 +180,11 @@ class LiveLine : public ::testing::Test {
 
     testing::ScratchDirectory scratch{"orbiline-live"};
     const fs::path& dir = scratch.path();
+    Line first_;
+    Line* line_ = &first_;  // where the test's receiver sends
     std::string port_;
 
   private:
-    int master_ = -1, slave_ = -1;
     pid_t child_ = -1;
     int status_ = 0;
 };
@@ -207,6 +235,46 @@ TEST_F(LiveLine, LostCharactersJustBeforeTheEnd) {
     EXPECT_NE(screen().find("[ E O F ]"), std::string::npos);
     EXPECT_EQ(numbers_of(log_lines()).size(), 19u);
     EXPECT_EQ(numbers_of(log_lines()).back(), "18");
+}
+
+// The port is named through a link to a second link, which the test points at another terminal
+// after the hang-up: that terminal is not the device that went away and is left alone, until the
+// link the port was named by is made anew.
+TEST_F(LiveLine, AfterAHangUpOnlyTheSameDeviceIsRead) {
+    const fs::path slot = dir / "slot", link = dir / "receiver";
+    fs::create_symlink(first_.path, slot);
+    fs::create_symlink(slot, link);
+    port_ = link.string();
+    start("");
+    send(sentences(0, 1));
+    ASSERT_TRUE(wait_for_log_lines(2)) << err();
+    first_.hang_up();
+    Line other;
+    fs::remove(slot);
+    fs::create_symlink(other.path, slot);
+    line_ = &other;
+    send(sentences(2, 3));
+    // Six reopening rounds: the other terminal is never taken.
+    for (auto until = Clock::now() + std::chrono::seconds(3); Clock::now() < until;) {
+        ASSERT_FALSE(other.held_by_another());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(log_lines().size(), 2u);
+
+    fs::create_symlink(slot, dir / "fresh");
+    fs::rename(dir / "fresh", link);
+    for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+        if (other.held_by_another()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(other.held_by_another()) << "the link made anew is followed";
+    send(sentences(4, 5) + "\x1a");
+    ASSERT_EQ(finish(), 0) << err();
+    const std::vector<std::string> numbers = numbers_of(log_lines());
+    ASSERT_GE(numbers.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(numbers.begin(), numbers.begin() + 2),
+              (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(numbers.back(), "5");
 }
 
 TEST_F(LiveLine, ASecondProgramCannotTakeThePort) {
