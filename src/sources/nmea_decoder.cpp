@@ -1,0 +1,92 @@
+#include "sources/nmea.h"
+
+namespace orbiline {
+
+namespace {
+
+bool is_address_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::string_view without_line_end(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    return line;
+}
+
+}  // namespace
+
+bool is_nmea_sentence(std::string_view line) {
+    return line.size() >= 3 && (line[0] == '$' || line[0] == '!') && is_address_char(line[1]) &&
+           is_address_char(line[2]);
+}
+
+NmeaDecoder::Outcome NmeaDecoder::take_line(std::string_view line, FixReport& epoch) {
+    line = without_line_end(line);
+    NmeaTalker talker{};
+    NmeaType type{};
+    if (line.size() > kMaxNmeaLineLength || !is_nmea_sentence(line) ||
+        scan_address(line, talker, type) != NmeaScan::ok) {
+        return Outcome::skipped;
+    }
+    NmeaFields fields;
+    NmeaSentence sentence;
+    if (scan_sentence(line, fields) != NmeaScan::ok || !decode_sentence(fields, sentence)) {
+        return Outcome::dropped;
+    }
+    bool completed = false;
+    follow_cycle(sentence, completed, epoch);
+    return completed ? Outcome::epoch_complete : Outcome::gathered;
+}
+
+// The epoch bookkeeping of one sentence: a new time closes the epoch (and teaches the cycle's
+// last sentence once a whole cycle has been seen), the learned last sentence completes it.
+void NmeaDecoder::follow_cycle(const NmeaSentence& sentence, bool& completed, FixReport& epoch) {
+    if (just_completed_by_last_) {
+        just_completed_by_last_ = false;
+        // After the cycle's last sentence comes a new time; anything else means it was not.
+        if (!sentence.has_time || sentence.time.ms_of_day == completed_time_ms_) {
+            cycle_learned_ = false;
+        }
+    }
+    if (sentence.has_time && current_.time_ms >= 0 && sentence.time.ms_of_day != current_.time_ms) {
+        if (cycle_learned_) {
+            cycle_learned_ = false;  // the receiver changed its cycle: learn it again
+        } else if (current_.whole && current_.has_last) {
+            learned_last_ = current_.last;
+            cycle_learned_ = true;
+        }
+        complete_into(epoch);
+        completed = true;
+        current_.whole = true;
+    }
+    const bool ended = gather_sentence(current_, sentence);
+    if (cycle_learned_ && ended && current_.last == learned_last_) {
+        completed_time_ms_ = current_.time_ms;
+        complete_into(completed ? pending_ : epoch);
+        has_pending_ = completed;
+        completed = true;
+        just_completed_by_last_ = true;
+        current_.whole = true;
+    }
+}
+
+void NmeaDecoder::complete_into(FixReport& out) {
+    complete_epoch(current_, carried_, out);
+    current_ = NmeaEpoch{};
+}
+
+bool NmeaDecoder::take_pending(FixReport& epoch) {
+    if (!has_pending_) return false;
+    has_pending_ = false;
+    epoch = pending_;
+    return true;
+}
+
+bool NmeaDecoder::finish(FixReport& epoch) {
+    just_completed_by_last_ = false;
+    if (!current_.any) return false;
+    complete_into(epoch);
+    return true;
+}
+
+}  // namespace orbiline

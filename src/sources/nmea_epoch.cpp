@@ -1,0 +1,220 @@
+#include "sources/nmea_epoch.h"
+
+#include <algorithm>
+
+namespace orbiline {
+
+namespace {
+
+constexpr std::int32_t kMsPerDay = 24 * 3600 * 1000;
+
+bool said_no_fix(const NmeaSentence& s) {
+    return s.validity == NmeaValidity::invalid;
+}
+
+void gather_position(NmeaEpoch& e, const NmeaSentence& s) {
+    if (said_no_fix(s)) e.said_invalid = true;
+    if (s.has_coordinates && !said_no_fix(s)) {
+        e.has_coordinates = true;
+        e.latitude_deg = s.latitude_deg;
+        e.longitude_deg = s.longitude_deg;
+    }
+    if (s.has_altitude && !said_no_fix(s)) {
+        e.has_altitude = true;
+        e.altitude_msl_m = s.altitude_msl_m;
+    }
+}
+
+void gather_motion(NmeaEpoch& e, const NmeaSentence& s) {
+    if (s.has_speed) {
+        e.has_speed = true;
+        e.speed_mps = s.speed_mps;
+    }
+    if (s.has_course) {
+        e.has_course = true;
+        e.course_deg = s.course_deg;
+    }
+}
+
+void gather_fix_quality(NmeaEpoch& e, const NmeaSentence& s) {
+    if (s.type == NmeaType::gsa) {
+        e.gsa_dimension = std::max(e.gsa_dimension, s.dimension);
+        if (s.has_hdop) e.has_gsa_hdop = true, e.gsa_hdop = s.hdop;
+        if (s.has_pdop) e.has_pdop = true, e.pdop = s.pdop;
+        return;
+    }
+    if (s.type == NmeaType::gga || s.type == NmeaType::gns) {
+        if (s.dimension != FixDimension::unknown) e.fix_dimension = s.dimension;
+        if (s.has_hdop) e.has_fix_hdop = true, e.fix_hdop = s.hdop;
+        if (s.has_satellites_used) e.has_fix_used = true, e.fix_used = s.satellites_used;
+        return;
+    }
+    if (s.dimension != FixDimension::unknown) e.weak_dimension = s.dimension;
+}
+
+void gather_used(NmeaEpoch& e, const NmeaSentence& s) {
+    e.has_gsa = true;
+    for (std::size_t k = 0; k < s.used_count; ++k) {
+        const auto end = e.used.begin() + e.used_count;
+        if (std::find(e.used.begin(), end, s.used[k]) == end && e.used_count < e.used.size()) {
+            e.used[e.used_count++] = s.used[k];
+        }
+    }
+}
+
+// A satellite reported again (another signal, another group) keeps its strongest signal and
+// whatever position either report gave.
+void merge_satellite(SatelliteReport& old, const SatelliteReport& sat) {
+    if (sat.has_snr && (!old.has_snr || sat.snr_dbhz > old.snr_dbhz)) {
+        old.has_snr = true;
+        old.snr_dbhz = sat.snr_dbhz;
+    }
+    if (!old.has_elevation && sat.has_elevation) {
+        old.has_elevation = true;
+        old.elevation_deg = sat.elevation_deg;
+    }
+    if (!old.has_azimuth && sat.has_azimuth) {
+        old.has_azimuth = true;
+        old.azimuth_deg = sat.azimuth_deg;
+    }
+}
+
+void gather_in_view(NmeaEpoch& e, const NmeaSentence& s) {
+    e.has_gsv = true;
+    for (std::size_t k = 0; k < s.in_view_count; ++k) {
+        const SatelliteReport& sat = s.in_view[k];
+        const auto end = e.in_view.begin() + e.in_view_count;
+        const auto found = std::find_if(
+            e.in_view.begin(), end, [&](const SatelliteReport& old) { return old.prn == sat.prn; });
+        if (found != end) {
+            merge_satellite(*found, sat);
+        } else if (e.in_view_count < e.in_view.size()) {
+            e.in_view[e.in_view_count++] = sat;
+        }
+    }
+}
+
+bool end_sentence(NmeaEpoch& e, const NmeaSentence& s) {
+    if (!s.ends_group()) return false;
+    const std::size_t slot =
+        static_cast<std::size_t>(s.talker) * static_cast<std::size_t>(NmeaType::count) +
+        static_cast<std::size_t>(s.type);
+    if (e.ordinals[slot] < 255) ++e.ordinals[slot];
+    e.has_last = true;
+    e.last = {s.talker, s.type, e.ordinals[slot]};
+    return true;
+}
+
+bool is_leap_year(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+void advance_day(NmeaDate& date) {
+    ++date.day;
+    const bool past_february = date.month == 2 && date.day == 29 && !is_leap_year(date.year);
+    if (is_valid_date(date) && !past_february) return;
+    date.day = 1;
+    if (++date.month > 12) {
+        date.month = 1;
+        ++date.year;
+    }
+}
+
+// The epoch's own date, or the last one, moved on when the time went past midnight.
+void complete_date(const NmeaEpoch& e, NmeaCarried& c, FixReport& out) {
+    if (e.has_date) {
+        c.has_date = true;
+        c.date = e.date;
+    } else if (c.has_date && e.time_ms >= 0 && c.last_time_ms - e.time_ms > kMsPerDay / 2) {
+        advance_day(c.date);
+    }
+    if (e.time_ms >= 0) c.last_time_ms = e.time_ms;
+    out.has_date = c.has_date;
+    out.year = c.date.year;
+    out.month = c.date.month;
+    out.day = c.date.day;
+}
+
+FixDimension dimension_of(const NmeaEpoch& e) {
+    if (e.gsa_dimension != FixDimension::unknown) return e.gsa_dimension;
+    if (e.fix_dimension != FixDimension::unknown) return e.fix_dimension;
+    return e.weak_dimension;
+}
+
+void complete_position(const NmeaEpoch& e, FixReport& out) {
+    out.dimension = dimension_of(e);
+    out.has_position = e.has_coordinates && !e.said_invalid && out.dimension != FixDimension::none;
+    if (!out.has_position) {
+        if (e.said_invalid) out.dimension = FixDimension::none;
+        return;
+    }
+    out.latitude_deg = e.latitude_deg;
+    out.longitude_deg = e.longitude_deg;
+    out.has_altitude = e.has_altitude && out.dimension != FixDimension::two_d;
+    out.altitude_msl_m = e.altitude_msl_m;
+    out.has_speed = e.has_speed;
+    out.speed_mps = e.speed_mps;
+    out.has_course = e.has_course;
+    out.course_deg = e.course_deg;
+}
+
+void complete_satellites(const NmeaEpoch& e, NmeaCarried& c, FixReport& out) {
+    if (e.has_gsv) {
+        c.has_view = true;
+        c.in_view_count = e.in_view_count;
+        std::copy_n(e.in_view.begin(), e.in_view_count, c.in_view.begin());
+    }
+    if (e.has_gsa) {
+        c.used_count = e.used_count;
+        std::copy_n(e.used.begin(), e.used_count, c.used.begin());
+    }
+    out.has_satellites = e.has_gsa || e.has_gsv;
+    if (!out.has_satellites || !c.has_view) return;
+    out.satellite_count = c.in_view_count;
+    const auto used_end = c.used.begin() + c.used_count;
+    for (std::size_t k = 0; k < c.in_view_count; ++k) {
+        out.satellites[k] = c.in_view[k];
+        out.satellites[k].used = std::find(c.used.begin(), used_end, c.in_view[k].prn) != used_end;
+    }
+}
+
+}  // namespace
+
+bool gather_sentence(NmeaEpoch& e, const NmeaSentence& s) {
+    e.any = true;
+    if (s.has_time && e.time_ms < 0) {
+        e.time_ms = s.time.ms_of_day;
+        e.time = s.time;
+    }
+    if (s.has_date) {
+        e.has_date = true;
+        e.date = s.date;
+    }
+    gather_position(e, s);
+    gather_motion(e, s);
+    gather_fix_quality(e, s);
+    if (s.type == NmeaType::gsa) gather_used(e, s);
+    if (s.type == NmeaType::gsv) gather_in_view(e, s);
+    return end_sentence(e, s);
+}
+
+void complete_epoch(const NmeaEpoch& e, NmeaCarried& c, FixReport& out) {
+    out = FixReport{};
+    if (e.time_ms >= 0) {
+        out.has_time = true;
+        out.hour = e.time.hour;
+        out.minute = e.time.minute;
+        out.second = e.time.second;
+    }
+    complete_date(e, c, out);
+    complete_position(e, out);
+    out.has_hdop = e.has_gsa_hdop || e.has_fix_hdop;
+    out.hdop = e.has_gsa_hdop ? e.gsa_hdop : e.fix_hdop;
+    out.has_pdop = e.has_pdop;
+    out.pdop = e.pdop;
+    out.has_satellites_used = e.has_gsa || e.has_fix_used;
+    out.satellites_used = e.has_gsa ? static_cast<std::int16_t>(e.used_count) : e.fix_used;
+    complete_satellites(e, c, out);
+}
+
+}  // namespace orbiline

@@ -1,0 +1,74 @@
+// One NMEA epoch as it is gathered, and what the decoder carries from one epoch to the next.
+// `gather_sentence` takes a decoded sentence into the epoch; `complete_epoch` turns the epoch
+// into a FixReport: the position only with a valid fix, the date carried over (and moved on at
+// midnight), the satellites in view of the latest epoch that had any, marked with the
+// satellites the epoch's GSA sentences use. Fixed storage only.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "sources/fix_report.h"
+#include "sources/nmea_fields.h"
+#include "sources/nmea_sentences.h"
+
+namespace orbiline {
+
+// A sentence of a receiver's cycle: its talker, type and how many of its kind came before it
+// in the epoch. A GSV group counts once, at its last part.
+struct SentenceId {
+    NmeaTalker talker = NmeaTalker::gp;
+    NmeaType type = NmeaType::gga;
+    std::uint8_t ordinal = 0;
+    bool operator==(const SentenceId&) const = default;
+};
+
+struct NmeaEpoch {
+    bool any = false;    // something gathered
+    bool whole = false;  // began with the first sentence of a cycle
+    std::int32_t time_ms = -1;
+    NmeaTime time;
+    bool has_date = false;
+    NmeaDate date;
+    bool has_coordinates = false;
+    double latitude_deg = 0, longitude_deg = 0;
+    bool said_invalid = false;  // a sentence said there is no fix
+    FixDimension gsa_dimension = FixDimension::unknown;
+    FixDimension fix_dimension = FixDimension::unknown;   // GGA, GNS
+    FixDimension weak_dimension = FixDimension::unknown;  // RMC, GLL
+    bool has_altitude = false;
+    double altitude_msl_m = 0;
+    bool has_speed = false, has_course = false;
+    double speed_mps = 0, course_deg = 0;
+    bool has_gsa_hdop = false, has_fix_hdop = false, has_pdop = false;
+    double gsa_hdop = 0, fix_hdop = 0, pdop = 0;
+    bool has_fix_used = false;
+    std::int16_t fix_used = 0;
+    bool has_gsa = false, has_gsv = false;
+    std::uint16_t used_count = 0;
+    std::array<std::int16_t, FixReport::kMaxSatellites> used{};
+    std::uint16_t in_view_count = 0;
+    std::array<SatelliteReport, FixReport::kMaxSatellites> in_view{};
+    std::array<std::uint8_t, static_cast<std::size_t>(NmeaTalker::count) *
+                                 static_cast<std::size_t>(NmeaType::count)>
+        ordinals{};
+    bool has_last = false;
+    SentenceId last;  // the sentence that ended last
+};
+
+struct NmeaCarried {
+    bool has_date = false;
+    NmeaDate date;
+    std::int32_t last_time_ms = -1;
+    bool has_view = false;
+    std::uint16_t in_view_count = 0;
+    std::array<SatelliteReport, FixReport::kMaxSatellites> in_view{};
+    std::uint16_t used_count = 0;
+    std::array<std::int16_t, FixReport::kMaxSatellites> used{};
+};
+
+// Takes the sentence into the epoch; true when it ends a sentence of the cycle (every sentence
+// but a GSV part before the last), which `epoch.last` then names.
+bool gather_sentence(NmeaEpoch& epoch, const NmeaSentence& sentence);
+void complete_epoch(const NmeaEpoch& epoch, NmeaCarried& carried, FixReport& out);
+
+}  // namespace orbiline

@@ -1,0 +1,72 @@
+// The NMEA field scanner: a sentence's address, checksum and comma-separated fields, and strict
+// readers for the field forms (decimal numbers, times, dates, latitudes and longitudes). The
+// fields are views into the caller's line; nothing is copied or allocated. A reader returns
+// false for a field that is not of its form or out of its range and then leaves its output as
+// it was; an empty field is absent, which the readers with an `absent` form report apart.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace orbiline {
+
+// The longest line looked at; longer ones are no sentence of a receiver.
+inline constexpr std::size_t kMaxNmeaLineLength = 256;
+
+enum class NmeaTalker : std::uint8_t { gp, gn, gl, ga, gb, gq, count };
+enum class NmeaType : std::uint8_t { gga, rmc, gsa, gsv, vtg, gll, zda, gns, count };
+
+// A read sentence cut into fields; field 0 is the address (e.g. "GPGGA").
+struct NmeaFields {
+    static constexpr std::size_t kMaxFields = 40;
+    NmeaTalker talker = NmeaTalker::gp;
+    NmeaType type = NmeaType::gga;
+    std::uint8_t count = 0;
+    std::array<std::string_view, kMaxFields> field{};
+    // Field k, or an empty view beyond the last one (an absent trailing field).
+    std::string_view operator[](std::size_t k) const {
+        return k < count ? field[k] : std::string_view{};
+    }
+};
+
+enum class NmeaScan : std::uint8_t { not_read, bad, ok };
+
+// The talker and type of a line of NMEA form; not_read for proprietary sentences and for
+// talkers or types not read.
+NmeaScan scan_address(std::string_view line, NmeaTalker& talker, NmeaType& type);
+// Checks the "*hh" checksum and cuts the fields; bad for a wrong or missing checksum, a
+// character outside printable ASCII, or more fields than any read sentence has.
+NmeaScan scan_sentence(std::string_view line, NmeaFields& out);
+
+// A plain decimal number: an optional sign, digits and an optional fraction; nothing else.
+bool read_decimal(std::string_view text, double& value);
+// A number in [low, high]; empty gives absent (`present` false) and true.
+bool read_optional(std::string_view text, double low, double high, bool& present, double& value);
+// An unsigned integer of digits only, at most `high`.
+bool read_unsigned(std::string_view text, int high, int& value);
+
+struct NmeaTime {
+    std::int32_t ms_of_day = 0;  // the key of an epoch
+    std::int8_t hour = 0, minute = 0;
+    double second = 0;
+};
+// "hhmmss" with an optional fraction; seconds up to 60 (a leap second).
+bool read_time(std::string_view text, NmeaTime& time);
+
+struct NmeaDate {
+    std::int16_t year = 0;
+    std::int8_t month = 0, day = 0;
+};
+// RMC's "ddmmyy": years 80 to 99 are 1980 to 1999, the others 2000 to 2079.
+bool read_short_date(std::string_view text, NmeaDate& date);
+bool is_valid_date(const NmeaDate& date);
+
+// "ddmm.mmm" or "dddmm.mmm" with its hemisphere letter, as signed degrees. Both empty: absent.
+// Minutes must be below 60, latitudes within 90 and longitudes within 180 degrees.
+bool read_latitude(std::string_view number, std::string_view hemisphere, bool& present,
+                   double& degrees);
+bool read_longitude(std::string_view number, std::string_view hemisphere, bool& present,
+                    double& degrees);
+
+}  // namespace orbiline
