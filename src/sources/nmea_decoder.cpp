@@ -13,6 +13,13 @@ std::string_view without_line_end(std::string_view line) {
     return line;
 }
 
+// A line whose end was lost runs into the next sentence: the sentence read is the last one
+// begun on the line, which its own checksum then has to prove whole.
+std::string_view last_sentence(std::string_view line) {
+    const std::size_t start = line.find_last_of("$!");
+    return start == std::string_view::npos || start == 0 ? line : line.substr(start);
+}
+
 }  // namespace
 
 bool is_nmea_sentence(std::string_view line) {
@@ -22,10 +29,11 @@ bool is_nmea_sentence(std::string_view line) {
 
 NmeaDecoder::Outcome NmeaDecoder::take_line(std::string_view line, FixReport& epoch) {
     line = without_line_end(line);
+    if (line.size() > kMaxNmeaLineLength || !is_nmea_sentence(line)) return Outcome::skipped;
+    line = last_sentence(line);
     NmeaTalker talker{};
     NmeaType type{};
-    if (line.size() > kMaxNmeaLineLength || !is_nmea_sentence(line) ||
-        scan_address(line, talker, type) != NmeaScan::ok) {
+    if (!is_nmea_sentence(line) || scan_address(line, talker, type) != NmeaScan::ok) {
         return Outcome::skipped;
     }
     NmeaFields fields;

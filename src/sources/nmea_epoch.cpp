@@ -150,7 +150,7 @@ void complete_position(const NmeaEpoch& e, FixReport& out) {
     }
     out.latitude_deg = e.latitude_deg;
     out.longitude_deg = e.longitude_deg;
-    out.has_altitude = e.has_altitude && out.dimension != FixDimension::two_d;
+    out.has_altitude = e.has_altitude;
     out.altitude_msl_m = e.altitude_msl_m;
     out.has_speed = e.has_speed;
     out.speed_mps = e.speed_mps;

@@ -215,10 +215,10 @@ bool decode_rmc(const NmeaFields& f, NmeaSentence& out) {
 // $GNGSA,A,3,80,71,73,79,69,,,,,,,,1.83,1.09,1.47*17 (NMEA 4.11 adds the system ID)
 bool decode_gsa(const NmeaFields& f, NmeaSentence& out) {
     NmeaSentence s;
-    if (f.count > 19) return false;
     int mode = 0, system_id = 0;
     if (!f[2].empty() && (!read_unsigned(f[2], 3, mode) || mode == 0)) return false;
-    if (f.count == 19 && !f[18].empty() && !read_unsigned(f[18], 15, system_id)) return false;
+    // Field 18 is the system ID of NMEA 4.11; some receivers put another number there.
+    if (!read_unsigned(f[18], 15, system_id)) system_id = 0;
     static constexpr FixDimension kByMode[] = {FixDimension::unknown, FixDimension::none,
                                                FixDimension::two_d, FixDimension::three_d};
     s.dimension = kByMode[mode];
@@ -262,15 +262,11 @@ bool decode_vtg(const NmeaFields& f, NmeaSentence& out) {
     const std::string_view knots = lettered ? f[5] : f[3];
     const std::string_view kmh = lettered ? f[7] : f[4];
     if (!read_course(f[1], s)) return false;
-    if (!kmh.empty()) {
-        double speed_kmh = 0;
-        if (!read_optional(kmh, 0, kMaxSpeedKnots * 1.852, s.has_speed, speed_kmh)) {
-            return false;
-        }
-        s.speed_mps = speed_kmh * kMpsPerKmh;
-    } else if (!read_knots(knots, s)) {
-        return false;
-    }
+    // Knots carry more digits than km/h in every receiver seen; km/h when they are missing.
+    if (!knots.empty()) return read_knots(knots, s) && commit(f, s, out);
+    double speed_kmh = 0;
+    if (!read_optional(kmh, 0, kMaxSpeedKnots * 1.852, s.has_speed, speed_kmh)) return false;
+    s.speed_mps = speed_kmh * kMpsPerKmh;
     return commit(f, s, out);
 }
 
