@@ -65,7 +65,7 @@ bool read_degrees_minutes(std::string_view number, double max_degrees, double& d
         return false;
     }
     const double minutes = value - whole_degrees * 100.0;
-    if (minutes >= 60.0) return false;
+    if (minutes > 60.0) return false;  // 60 itself: a receiver rounding 59.9999995 up
     const double result = whole_degrees + minutes / 60.0;
     if (result > max_degrees) return false;
     degrees = result;

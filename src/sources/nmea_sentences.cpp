@@ -107,7 +107,9 @@ bool read_altitude(std::string_view text, NmeaSentence& s) {
 FixDimension dimension_of(const NmeaSentence& s) {
     if (s.validity == NmeaValidity::invalid) return FixDimension::none;
     if (s.validity == NmeaValidity::unknown) return FixDimension::unknown;
-    return s.has_altitude ? FixDimension::three_d : FixDimension::two_d;
+    // Fewer than four satellites fix no height: the altitude is the receiver's held one.
+    const bool too_few = s.has_satellites_used && s.satellites_used < 4;
+    return s.has_altitude && !too_few ? FixDimension::three_d : FixDimension::two_d;
 }
 
 bool commit(const NmeaFields& f, NmeaSentence& s, NmeaSentence& out) {
