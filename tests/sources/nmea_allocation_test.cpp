@@ -1,0 +1,56 @@
+// The decoder allocates nothing per line: every operator new of this test binary is counted,
+// and a whole capture goes through the decoder without one.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "sources/nmea.h"
+#include "support/files.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace orbiline {
+namespace {
+
+TEST(NmeaAllocation, NoneWhileDecoding) {
+    const std::string text = testing::read_file(std::string(ORBILINE_SOURCE_DIR) +
+                                                "/tests/data/nmea/ublox-neo-m9n-nmea.log");
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(std::string_view(text).substr(start, end - start));
+    }
+    NmeaDecoder decoder;
+    FixReport epoch;
+    int epochs = 0;
+    const long before = allocations;
+    for (std::string_view line : lines) {
+        if (decoder.take_line(line, epoch) == NmeaDecoder::Outcome::epoch_complete) ++epochs;
+        while (decoder.take_pending(epoch)) ++epochs;
+    }
+    if (decoder.finish(epoch)) ++epochs;
+    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(epochs, 61);
+}
+
+}  // namespace
+}  // namespace orbiline
