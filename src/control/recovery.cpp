@@ -40,6 +40,17 @@ void wait_for_any_key(Program& p) {
     while (p.keyboard.poll_key().empty() && !p.input_exhausted()) p.host.wait(10);
 }
 
+// The report on the screen, then the wait for a key.
+void show_report(Program& p, const std::string& report) {
+    p.screen.print_line(report);
+    p.host.wait(500);
+    p.pump();
+    while (!p.keyboard.poll_key().empty()) {
+    }
+    p.screen.print_line("Hit any key to return to system");
+    wait_for_any_key(p);
+}
+
 }  // namespace
 
 std::string_view site_name(ErrorSite site) {
@@ -116,7 +127,7 @@ void exit_command(Program& p) {
 
 void end_of_input(Program& p) {
     p.channel.close_all();
-    if (!view_shown(p)) {
+    if (!view_shown(p) && p.plot.waiting_for_first_fix == 0) {  // only where a track was drawn
         remove_cursor_marker(p);
         p.screen.draw_circle(p.plot.track_x, p.plot.track_y, 3, kLit);
     }
@@ -131,13 +142,11 @@ void end_of_input(Program& p) {
 void standard_error_report(Program& p, int number, ErrorSite site, std::string_view detail) {
     const std::string report =
         std::string(error_message(number)) + " in " + std::string(site_name(site));
-    p.screen.print_line(report);
-    p.host.wait(500);
-    p.pump();
-    while (!p.keyboard.poll_key().empty()) {
+    try {
+        show_report(p, report);
+    } catch (const ProgramEnd&) {
+        // The window was closed or a stop signal came while the report showed: the report's end
     }
-    p.screen.print_line("Hit any key to return to system");
-    wait_for_any_key(p);
     p.channel.close_all();
     std::string message = "orbiline: " + report;
     if (!detail.empty()) message += " (" + std::string(detail) + ")";

@@ -93,13 +93,22 @@ void ask_until_accepted(Program& p, const CommandLineAnswer& given, Ask ask, Acc
     }
 }
 
+// The whole number SPD spells, held to 1..1998, the speeds whose half the scale's three-character
+// label can show; 0 (the default of 200 follows) for anything below 1 or no number at all.
+std::int16_t speed_full_scale_of(const std::string& spd) {
+    constexpr double kHighest = 1998;
+    const double full = whole_part(numeric_value(spd));
+    if (!(full >= 1)) return 0;
+    return static_cast<std::int16_t>(full > kHighest ? kHighest : full);
+}
+
 void set_environment_settings(Program& p) {
     RunConfig& c = p.config;
     c.directory_prefix = environment("GPS");
     const double aspect = numeric_value(environment("ASP"));
     c.circle_aspect = aspect > 0.47 ? static_cast<float>(aspect) : 0.47f;
     c.radius_factor = c.circle_aspect > 1 ? 1.0f : 1.0f / c.circle_aspect;
-    p.panel.speed_full_scale = to_int16(whole_part(numeric_value(environment("SPD"))));
+    p.panel.speed_full_scale = speed_full_scale_of(environment("SPD"));
 }
 
 void set_speed_scale(Program& p) {

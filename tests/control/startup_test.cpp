@@ -164,6 +164,72 @@ TEST_F(StartUp, ReplayWithoutSentencesEndsAtEndOfInput) {
     EXPECT_EQ(p.screen.read_text(2, 62, 9), "[ E O F ]");
 }
 
+// The end of a replay in which the track never started marks no point: the title's corner
+// stays as the title row draws it.
+TEST_F(StartUp, EndOfInputWithoutATrackDrawsNoCircle) {
+    testing::SentenceParts no_fix;
+    no_fix.latitude = "        ";
+    std::ofstream("NOFIX.LOG", std::ios::binary) << testing::make_sentence(no_fix) << "\r\n"
+                                                 << testing::make_sentence(no_fix) << "\r\n";
+    host.type("0\rNOFIX.LOG\r259,112\r0\r10\r");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(p.sentences_handled, 2);
+    Screen title;
+    title.set_cursor(1, 1);
+    title.print(p.screen.read_text(1, 1, 8));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(p.screen.pixel(x, y), title.pixel(x, y)) << "at " << x << "," << y;
+}
+
+struct SpeedScaleCase {
+    const char* name;
+    const char* spd;
+    int full_scale;
+    const char* label;
+};
+
+void PrintTo(const SpeedScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpeedScale : public StartUp, public ::testing::WithParamInterface<SpeedScaleCase> {};
+
+// Whatever SPD holds, the program starts; the scale is held to what its label can show.
+TEST_P(SpeedScale, AnySpdStartsTheProgram) {
+    ::setenv("SPD", GetParam().spd, 1);
+    host.type("0\rDRIVE.LOG\r259,112\r0\r10\r");
+    EXPECT_EQ(run(), 0) << message;
+    EXPECT_EQ(p.panel.speed_full_scale, GetParam().full_scale);
+    EXPECT_EQ(p.screen.read_text(15, 1, 3), GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SpeedScale,
+                         ::testing::Values(SpeedScaleCase{"Negative2000", "-2000", 200, "100"},
+                                           SpeedScaleCase{"Negative1990", "-1990", 200, "100"},
+                                           SpeedScaleCase{"Negative", "-5", 200, "100"},
+                                           SpeedScaleCase{"Junk", "fast", 200, "100"},
+                                           SpeedScaleCase{"Huge", "1E400", 1998, "999"},
+                                           SpeedScaleCase{"Past16Bits", "32768", 1998, "999"},
+                                           SpeedScaleCase{"Highest", "1998", 1998, "999"},
+                                           SpeedScaleCase{"Lowest", "1", 1, "0.5"},
+                                           SpeedScaleCase{"Fraction", "150.9", 150, "075"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window closed while the standard error report waits for its key: the run still ends as
+// the report ends, with status 1.
+TEST_F(StartUp, ClosingDuringTheErrorReportKeepsStatus1) {
+    p.channel.set_port_device("COM1", (dir / "no-such-port").string());
+    host.type("1\r");
+    host.press(Key::function(3));
+    host.type("\r");
+    host.press(Key::close(), 5000);
+    EXPECT_EQ(run(), 1);
+    EXPECT_NE(message.find("Device unavailable"), std::string::npos) << message;
+    EXPECT_EQ(p.screen.read_text(p.screen.cursor_row() - 1, 1, 31),
+              "Hit any key to return to system");
+}
+
 TEST_F(StartUp, PacedReplayFollowsTheReceiverClock) {
     std::ofstream replay("PACED.LOG", std::ios::binary);
     testing::SentenceParts parts;
