@@ -1,16 +1,24 @@
 // orbiline: the live display for the IPS-3000 receiver.
 // Parses the command line, picks the window or the headless host, runs the program and, however
-// it ends, writes the screen as PNG and text when asked to.
+// it ends, writes the screen as PNG and text when asked to. A picture or text file that cannot
+// be written turns a normal end (0) or an error report (1) into status 1.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "console/output_file.h"
 #include "console/png.h"
+#include "console/stop_signals.h"
 #include "control/program.h"
 #include "control/startup.h"
 #include "hosts/headless_host.h"
@@ -36,6 +44,23 @@ bool is_number(const std::string& text) {
     return !text.empty() && end != text.c_str() && *end == '\0';
 }
 
+constexpr double kSlowestPace = 0.01;
+constexpr double kFastestPace = 1e6;
+constexpr std::size_t kLargestKeyScript = 1 << 20;
+
+std::string check_pace(std::string& value) {
+    char* end = nullptr;
+    const double pace = std::strtod(value.c_str(), &end);
+    if (!value.empty() && *end == '\0' && std::isfinite(pace) &&
+        (pace == 0 || (pace >= kSlowestPace && pace <= kFastestPace)))
+        return {};
+    return "expected 0, or a number from 0.01 to 1000000";
+}
+
+std::string check_not_empty(std::string& value) {
+    return value.empty() ? "expected a name, not an empty text" : std::string();
+}
+
 std::string check_number_pair(std::string& value) {
     const auto comma = value.find(',');
     if (comma != std::string::npos && is_number(value.substr(0, comma)) &&
@@ -47,8 +72,9 @@ std::string check_number_pair(std::string& value) {
 void add_options(CLI::App& app, Options& o) {
     app.add_flag("--headless", o.headless, "Run without a window (keys from --keys only)");
     app.add_option("--keys", o.keys, "Key script, or @FILE to read it from a file");
-    app.add_option("--png", o.png, "Write the screen as PNG when the program ends");
-    app.add_option("--text", o.text, "Write the 25 text rows when the program ends");
+    const CLI::Validator a_name(check_not_empty, "NAME");
+    app.add_option("--png", o.png, "Write the screen as PNG when the program ends")->check(a_name);
+    app.add_option("--text", o.text, "Write the 25 text rows when the program ends")->check(a_name);
     app.add_option("--mode", o.answers.mode,
                    "Answer the operation mode question (0 file, 1 COM1, 2 COM2)");
     app.add_option("--file", o.answers.file, "Answer the input file name question");
@@ -61,23 +87,52 @@ void add_options(CLI::App& app, Options& o) {
         ->check(CLI::Number);
     app.add_option("--scale", o.answers.scale, "Answer the plot scale question (km per square)")
         ->check(CLI::Number);
-    app.add_option("--com1", o.com1, "Serial device for COM1 (default /dev/ttyS0)");
-    app.add_option("--com2", o.com2, "Serial device for COM2 (default /dev/ttyS1)");
+    app.add_option("--com1", o.com1, "Serial device for COM1 (default /dev/ttyS0)")->check(a_name);
+    app.add_option("--com2", o.com2, "Serial device for COM2 (default /dev/ttyS1)")->check(a_name);
     app.add_option("--colour,--color", o.colour, "Colour of lit pixels: white, green, amber")
         ->check(CLI::IsMember({"white", "green", "amber"}));
     app.add_option("--pace", o.pace,
                    "Replay at X times the receiver's own clock (0: as fast as possible)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Validator(check_pace, "X"));
     app.set_version_flag("--version", std::string("orbiline ") + ORBILINE_VERSION);
+}
+
+[[noreturn]] void key_script_unreadable(const std::string& path, const std::string& why) {
+    throw ProgramEnd{2, "orbiline: cannot read the key script " + path + ": " + why};
+}
+
+// Reads at most a megabyte and one byte: no user writes a longer script.
+std::string read_key_script(int fd, const std::string& path) {
+    std::string text;
+    char block[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) key_script_unreadable(path, std::strerror(errno));
+        if (n == 0) return text;
+        text.append(block, static_cast<std::size_t>(n));
+        if (text.size() > kLargestKeyScript)
+            throw ProgramEnd{2, "orbiline: the key script " + path + " is longer than a megabyte"};
+    }
 }
 
 std::string key_script_text(const std::string& keys) {
     if (keys.empty() || keys[0] != '@') return keys;
-    std::ifstream in(keys.substr(1));
-    if (!in) throw ProgramEnd{2, "orbiline: cannot read the key script " + keys.substr(1)};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::string path = keys.substr(1);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) key_script_unreadable(path, std::strerror(errno));
+    struct stat st {};
+    std::string text;
+    try {
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+            key_script_unreadable(path, std::strerror(EISDIR));
+        text = read_key_script(fd, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return text;
 }
 
 std::unique_ptr<Host> make_host(const Options& o) {
@@ -93,15 +148,19 @@ std::unique_ptr<Host> make_host(const Options& o) {
 #endif
 }
 
-void write_outputs(const Options& o, const Screen& screen) {
+// Writes the picture and the text the user asked for; false (with a message) when one of them
+// could not be written.
+bool write_outputs(const Options& o, const Screen& screen) {
+    bool ok = true;
+    auto report = [&](const char* what, const std::string& path, const std::string& why) {
+        std::cerr << "orbiline: cannot write the " << what << " " << path << ": " << why << "\n";
+        ok = false;
+    };
     std::string error;
-    if (!o.png.empty() && !write_png(screen, o.png, &error))
-        std::cerr << "orbiline: cannot write " << o.png << ": " << error << "\n";
-    if (!o.text.empty()) {
-        std::ofstream out(o.text, std::ios::binary);
-        out << screen_text(screen);
-        if (!out) std::cerr << "orbiline: cannot write " << o.text << "\n";
-    }
+    if (!o.png.empty() && !write_png(screen, o.png, &error)) report("picture", o.png, error);
+    if (!o.text.empty() && !write_user_file(o.text, screen_text(screen), &error))
+        report("screen text", o.text, error);
+    return ok;
 }
 
 int run(const Options& o) {
@@ -131,10 +190,13 @@ int run(const Options& o) {
         status = end.status;
     } catch (const std::exception& e) {
         std::cerr << "orbiline: internal error: " << e.what() << "\n";
-        p.channel.close_all();
         status = 1;
+        try {
+            p.channel.close_all();
+        } catch (const std::exception&) {
+        }
     }
-    write_outputs(o, p.screen);
+    if (!write_outputs(o, p.screen) && status < 2) status = 1;
     return status;
 }
 
@@ -151,5 +213,13 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
-    return run(options);
+    catch_stop_signals();
+    try {
+        return run(options);
+    } catch (const std::exception& e) {
+        std::cerr << "orbiline: internal error: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "orbiline: internal error\n";
+    }
+    return 1;
 }

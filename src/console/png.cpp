@@ -4,9 +4,13 @@
 
 #include <vector>
 
+#include "console/output_file.h"
+
 namespace orbiline {
 
-bool write_png(const Screen& screen, const std::string& path, std::string* error) {
+// Encoded in memory: libpng's own file writer removes its output after an error, whatever the
+// name stands for.
+std::string png_bytes(const Screen& screen, std::string* error) {
     std::vector<png_byte> grey(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)
@@ -16,11 +20,24 @@ bool write_png(const Screen& screen, const std::string& path, std::string* error
     image.width = kScreenWidth;
     image.height = kScreenHeight;
     image.format = PNG_FORMAT_GRAY;
-    if (png_image_write_to_file(&image, path.c_str(), 0, grey.data(), kScreenWidth, nullptr))
-        return true;
-    if (error) *error = image.message[0] ? image.message : "cannot write " + path;
+    png_alloc_size_t size = 0;
+    std::string bytes;
+    if (png_image_write_get_memory_size(image, size, 0, grey.data(), kScreenWidth, nullptr)) {
+        bytes.resize(size);
+        if (png_image_write_to_memory(&image, bytes.data(), &size, 0, grey.data(), kScreenWidth,
+                                      nullptr)) {
+            bytes.resize(size);
+            return bytes;
+        }
+    }
+    if (error) *error = image.message[0] ? image.message : "the PNG encoder failed";
     png_image_free(&image);
-    return false;
+    return {};
+}
+
+bool write_png(const Screen& screen, const std::string& path, std::string* error) {
+    const std::string bytes = png_bytes(screen, error);
+    return !bytes.empty() && write_user_file(path, bytes, error);
 }
 
 std::string screen_text(const Screen& screen) {

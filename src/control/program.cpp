@@ -1,5 +1,7 @@
 #include "control/program.h"
 
+#include "console/stop_signals.h"
+
 namespace orbiline {
 
 Program::Program(Host& h)
@@ -22,8 +24,9 @@ Program::Program(Host& h)
 Program::~Program() = default;
 
 // The pump runs wherever the program waits, and at check points as often as the host asks: a
-// silent host is not asked at all.
+// silent host is not asked at all. SIGINT and SIGTERM end the program as F10 does, on any host.
 void Program::pump() {
+    if (take_stop_request()) exit_command(*this);
     if (!host_silent_) {
         host.present(screen);
         Key key;

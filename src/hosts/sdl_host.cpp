@@ -3,13 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
+#include "console/output_file.h"
 #include "console/png.h"
 #include "hosts/headless_host.h"
 
@@ -458,18 +459,21 @@ bool SdlHost::capture(std::vector<std::uint32_t>& pixels, int& width, int& heigh
     return ok;
 }
 
+// A new file under a free name: an existing file is never overwritten.
 void SdlHost::save_screenshot(const Screen& screen) {
     const std::string stem = screenshot_stem();
-    std::string path = stem + ".png";
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(path, ec) && n < 100; ++n)
-        path = stem + "-" + std::to_string(n) + ".png";
     std::string error;
-    if (write_png(screen, path, &error))
+    const std::string bytes = png_bytes(screen, &error);
+    std::string path = stem + ".png";
+    int err = bytes.empty() ? -1 : write_new_file(path, bytes);
+    for (int n = 2; err == EEXIST && n < 100; ++n)
+        err = write_new_file(path = stem + "-" + std::to_string(n) + ".png", bytes);
+    if (err == 0) {
         last_screenshot_ = path;
-    else
-        std::fprintf(stderr, "orbiline: screenshot not saved: %s\n",
-                     error.empty() ? path.c_str() : error.c_str());
+        return;
+    }
+    if (err > 0) error = path + ": " + std::strerror(err);
+    std::fprintf(stderr, "orbiline: screenshot not saved: %s\n", error.c_str());
 }
 
 void SdlHost::beep() {

@@ -1,0 +1,300 @@
+// The program among hostile surroundings, through the real binary: picture and text files that
+// cannot be written, names that stand for devices, links and pipes, options out of their range,
+// key scripts that are directories or endless, and the signals that end a run. Nothing the user
+// named is ever removed; each failure has its message and its exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/grey_png.h"
+#include "support/run_binary.h"
+
+namespace orbiline {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+
+const std::vector<std::string> kReplay = {"--headless", "--mode",  "0",       "--file",
+                                          "drive.log",  "--start", "259,112", "--plot-mode",
+                                          "0",          "--scale", "2"};
+
+// True when /dev/full is the kernel's full device (character device 1, 7), the only way a test
+// may rely on it.
+bool is_the_full_device() {
+    struct stat st {};
+    return ::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode) && ::major(st.st_rdev) == 1 &&
+           ::minor(st.st_rdev) == 7;
+}
+
+class Surroundings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::copy_file(fs::path(ORBILINE_SOURCE_DIR) / "samples" / "drive.log", dir / "drive.log");
+    }
+    testing::RunResult run(std::vector<std::string> args,
+                           const std::map<std::string, std::string>& env = {}) {
+        std::map<std::string, std::string> environment{{"GPS", ""}, {"ASP", ""}, {"SPD", ""}};
+        environment.insert(env.begin(), env.end());
+        return testing::run_program(testing::built_program("orbiline"), args, dir.string(),
+                                    environment, 120);
+    }
+    testing::RunResult replay(const std::vector<std::string>& more) {
+        std::vector<std::string> args = kReplay;
+        args.insert(args.end(), more.begin(), more.end());
+        return run(args);
+    }
+
+    testing::ScratchDirectory scratch{"orbiline-surround"};
+    const fs::path& dir = scratch.path();
+};
+
+// ---- picture and text files
+
+// What a name given to --png or --text stands for, and what must hold after the run.
+struct OutputTarget {
+    const char* name;
+    std::function<std::string(const fs::path& dir)> make;  // returns the name to give
+    int status;                                            // of a replay that reached its end
+    std::function<void(const fs::path& dir)> check;        // what is left afterwards
+};
+
+void PrintTo(const OutputTarget& t, std::ostream* os) {
+    *os << t.name;
+}
+
+bool is_png(const fs::path& path) {
+    return testing::read_grey_png(path.string()).size() == 200;
+}
+
+const OutputTarget kOutputTargets[] = {
+    {"ExistingFile",
+     [](const fs::path& d) {
+         std::ofstream(d / "old.png") << std::string(100000, 'x');
+         return "old.png";
+     },
+     0, [](const fs::path& d) { EXPECT_TRUE(is_png(d / "old.png")) << "not replaced"; }},
+    {"LinkToAFile",
+     [](const fs::path& d) {
+         std::ofstream(d / "target.png") << "old";
+         fs::create_symlink(d / "target.png", d / "link.png");
+         return "link.png";
+     },
+     0,
+     [](const fs::path& d) {
+         EXPECT_TRUE(fs::is_symlink(d / "link.png")) << "the link was replaced";
+         EXPECT_TRUE(is_png(d / "target.png")) << "not written through the link";
+     }},
+    {"PipeWithoutReader",
+     [](const fs::path& d) {
+         ::mkfifo((d / "pipe").c_str(), 0600);
+         return "pipe";
+     },
+     1, [](const fs::path& d) { EXPECT_TRUE(fs::is_fifo(d / "pipe")) << "the pipe is gone"; }},
+    {"Directory",
+     [](const fs::path& d) {
+         fs::create_directory(d / "sub");
+         std::ofstream(d / "sub" / "keep") << "kept";
+         return "sub";
+     },
+     1, [](const fs::path& d) { EXPECT_EQ(read_file(d / "sub" / "keep"), "kept"); }},
+    {"MissingDirectory", [](const fs::path&) { return "no-such-dir/out.png"; }, 1,
+     [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "no-such-dir")); }},
+    {"FullDevice", [](const fs::path&) { return "/dev/full"; }, 1,
+     [](const fs::path&) { EXPECT_TRUE(is_the_full_device()) << "/dev/full was replaced"; }},
+};
+
+class OutputFiles : public Surroundings,
+                    public ::testing::WithParamInterface<std::tuple<OutputTarget, const char*>> {};
+
+TEST_P(OutputFiles, AreWrittenThroughAndNeverRemoved) {
+    const auto& [target, option] = GetParam();
+    if (std::string(target.name) == "FullDevice" && !is_the_full_device())
+        GTEST_SKIP() << "/dev/full is not the full device here";
+    const std::string name = target.make(dir);
+    const auto r = replay({option, name});
+    EXPECT_EQ(r.status, target.status) << r.err;
+    if (target.status == 0) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_NE(r.err.find("orbiline: cannot write the "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+    }
+    if (std::string(option) == "--png") target.check(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, OutputFiles,
+                         ::testing::Combine(::testing::ValuesIn(kOutputTargets),
+                                            ::testing::Values("--png", "--text")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == std::string("--png") ? "Png"
+                                                                                     : "Text");
+                         });
+
+// A run that already ends with a usage error keeps its status when the picture fails too.
+TEST_F(Surroundings, AFailedPictureKeepsAUsageErrorStatus) {
+    const auto r = run({"--headless", "--mode", "0", "--png", "no-such-dir/out.png"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("no scripted answer"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write the picture"), std::string::npos) << r.err;
+}
+
+// ---- options and key scripts
+
+struct BadOption {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;  // a part of what standard error says
+};
+
+void PrintTo(const BadOption& o, std::ostream* os) {
+    *os << o.name;
+}
+
+const BadOption kBadOptions[] = {
+    {"PaceNan", {"--pace", "nan"}, "--pace"},
+    {"PaceTiny", {"--pace", "1e-300"}, "--pace"},
+    {"PaceInfinite", {"--pace", "inf"}, "--pace"},
+    {"PaceNegative", {"--pace", "-1"}, "--pace"},
+    {"PaceHuge", {"--pace", "1e7"}, "--pace"},
+    {"EmptyCom1", {"--com1", ""}, "--com1"},
+    {"EmptyCom2", {"--com2", ""}, "--com2"},
+    {"EmptyPng", {"--png", ""}, "--png"},
+    {"KeysFromADirectory", {"--keys", "@."}, "Is a directory"},
+    {"KeysWithoutEnd", {"--keys", "@/dev/zero"}, "longer than a megabyte"},
+    {"KeysTooLong", {"--keys", "@long.keys"}, "longer than a megabyte"},
+};
+
+class BadOptions : public Surroundings, public ::testing::WithParamInterface<BadOption> {};
+
+TEST_P(BadOptions, AreUsageErrors) {
+    std::ofstream(dir / "long.keys") << std::string((1 << 20) + 1, ' ');
+    const auto started = std::chrono::steady_clock::now();
+    const auto r = replay(GetParam().args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, BadOptions, ::testing::ValuesIn(kBadOptions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Surroundings, AKeyScriptOfAMegabyteIsRead) {
+    std::ofstream(dir / "keys") << std::string((1 << 20) - 8, ' ') << "at:3 F10";
+    const auto r = replay({"--keys", "@keys", "--text", "out.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "out.txt").find("[ E O F ]"), std::string::npos) << "F10 missed";
+}
+
+// ---- signals
+
+// The program live on a pseudo-terminal that this test holds; it is running once it has sent
+// the receiver its command.
+class StopSignals : public Surroundings, public ::testing::WithParamInterface<int> {
+  protected:
+    void TearDown() override {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+    }
+    void start_live(std::vector<std::string> more) {
+        char name[256];
+        termios raw{};
+        ::cfmakeraw(&raw);
+        ASSERT_EQ(::openpty(&master_, &slave_, name, &raw, nullptr), 0);
+        std::vector<std::string> args{testing::built_program("orbiline"),
+                                      "--headless",
+                                      "--mode",
+                                      "1",
+                                      "--com1",
+                                      name,
+                                      "--menu",
+                                      "3",
+                                      "--ellipsoid",
+                                      "A"};
+        args.insert(args.end(), more.begin(), more.end());
+        child_ = ::fork();
+        if (child_ == 0) exec(args);
+    }
+    // Waits until the receiver got text; false after a minute.
+    bool receiver_got(const std::string& text) {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[256];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got.find(text) != std::string::npos;
+    }
+    // The exit status once the program has ended; -1 after a minute.
+    int status_at_end() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(child_, &status, WNOHANG) == child_) {
+                child_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            ::usleep(5000);
+        }
+        return -1;
+    }
+    pid_t child_ = -1;
+
+  private:
+    [[noreturn]] void exec(const std::vector<std::string>& args) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::setenv("GPS", "", 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        const int err = ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int master_ = -1, slave_ = -1;
+};
+
+TEST_P(StopSignals, EndAsF10WithThePictureAndTextWritten) {
+    start_live({"--png", "out.png", "--text", "out.txt"});
+    ASSERT_TRUE(receiver_got("@SKA\r")) << "the program did not start";
+    ASSERT_EQ(::kill(child_, GetParam()), 0);
+    EXPECT_EQ(status_at_end(), 0) << read_file(dir / "err.txt");
+    EXPECT_EQ(read_file(dir / "err.txt"), "");
+    EXPECT_TRUE(is_png(dir / "out.png"));
+    EXPECT_NE(read_file(dir / "out.txt").find("O_FILE="), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignals, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
+
+}  // namespace
+}  // namespace orbiline
