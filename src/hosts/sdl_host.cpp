@@ -1,6 +1,7 @@
 #include "hosts/sdl_host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -103,6 +104,21 @@ bool key_of(SDL_Keycode sym, Key& key) {
     return false;
 }
 
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes its complaints to the terminal when it finds no sound card. SDL loads it while
+// opening the audio; the same library, loaded here first, is told to keep quiet. Returns the
+// handle to close once the audio is closed, or nullptr where there is no ALSA.
+void* quiet_alsa() {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return nullptr;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignore_alsa_message);
+    return alsa;
+}
+
 // orbiline-YYYYMMDD-HHMMSS, the local time now.
 std::string screenshot_stem() {
     const ClockReading t = system_clock_reading();
@@ -153,6 +169,7 @@ SdlHost::~SdlHost() {
     if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    if (alsa_library_) ::dlclose(alsa_library_);
 }
 
 bool SdlHost::open_window(const WindowOptions& options, std::string* why) {
@@ -187,10 +204,11 @@ bool SdlHost::open_window(const WindowOptions& options, std::string* why) {
     return true;
 }
 
-// No sound card, or none that opens, leaves the program silent. Opened when first needed: a run
-// without beeps does not pay for the sound system.
+// No sound card, or none that opens, leaves the program silent, and the terminal clean. Opened
+// when first needed: a run without beeps does not pay for the sound system.
 void SdlHost::open_audio() {
     audio_tried_ = true;
+    alsa_library_ = quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     audio_started_ = true;
     SDL_AudioSpec want{};

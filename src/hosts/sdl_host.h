@@ -7,10 +7,10 @@
 // window rows ceil(2.4 r) .. ceil(2.4 (r+1)) - 1 of the 640x480 picture, which the renderer
 // letterboxes into the window with nearest scaling. F12 and PrintScreen save the canvas as
 // orbiline-YYYYMMDD-HHMMSS.png in the current directory; they never reach the program. Closing
-// the window, and SIGINT or SIGTERM while it is open, give one Key::close(). While a prompt
-// reads (Screen::input_cursor) the window shows a blinking underline cursor in the text cell of
-// the screen's cursor, as a text console does; it is drawn over the picture, never into the
-// canvas.
+// the window gives one Key::close(). While a prompt reads (Screen::input_cursor) the window
+// shows a blinking underline cursor in the text cell of the screen's cursor, as a text console
+// does; it is drawn over the picture, never into the canvas. Without a sound card the beep is
+// silent and nothing is printed.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -133,6 +133,7 @@ class SdlHost : public Host {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::uint32_t audio_device_ = 0;
+    void* alsa_library_ = nullptr;  // kept loaded while SDL may use it
     bool video_started_ = false;
     bool audio_started_ = false;
     bool audio_tried_ = false;

@@ -73,13 +73,13 @@ class WindowReplay : public ::testing::Test {
     }
 
     RunResult orbiline(bool headless, const std::string& keys, const std::string& png,
-                       const std::string& file = "DRIVE.LOG") {
+                       const std::string& file = "DRIVE.LOG", const char* audio = "dummy") {
         std::vector<std::string> args{"--mode",  "0",           "--file", file,      "--start",
                                       "259,112", "--plot-mode", "0",      "--scale", "1",
                                       "--keys",  keys,          "--png",  png};
         if (headless) args.insert(args.begin(), "--headless");
         const std::map<std::string, std::string> env{
-            {"GPS", ""}, {"ASP", ""}, {"SPD", ""}, {"SDL_AUDIODRIVER", "dummy"}};
+            {"GPS", ""}, {"ASP", ""}, {"SPD", ""}, {"SDL_AUDIODRIVER", audio}};
         return run_program(built_program("orbiline"), args, dir_.string(), env, 240);
     }
 
@@ -114,6 +114,15 @@ TEST_F(WindowReplay, WindowShowsTheHeadlessPicture) {
     EXPECT_EQ(read_grey_png((dir_ / "window.png").string()), canvas)
         << "the two runs drew different canvases";
     EXPECT_EQ(best, 0) << "the window never showed the final canvas";
+}
+
+// The track start beeps through the machine's own sound system; where there is no sound card
+// the beep is silent and the terminal stays clean.
+TEST_F(WindowReplay, ABeepPrintsNothing) {
+    write_replay(dir_ / "DRIVE.LOG", 60);
+    const RunResult r = orbiline(false, "at:60 E", "out.png", "DRIVE.LOG", "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 struct Fastest {
