@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,11 +194,28 @@ TEST(DiskOutput, EmptiesAnExistingFileAndReadsBackAsLines) {
     EXPECT_EQ(lines_of(ch, 1), (std::vector<std::string>{"one", "two", "with lf"}));
 }
 
+// /dev/full is relied on only while it is the kernel's full device (character device 1, 7): a
+// regular file under that name, as a careless program run as root can leave it, takes every
+// write. It is opened without O_CREAT, checked through that descriptor, and the channel opens
+// the same device through it, so that nothing can be created or emptied under the name.
+int open_full_device() {
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && ::major(st.st_rdev) == 1 &&
+        ::minor(st.st_rdev) == 7)
+        return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
 TEST(DiskOutput, AFullDiskIsError61) {
-    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    const int full = open_full_device();
+    if (full < 0) GTEST_SKIP() << "/dev/full is not the full device here";
     Channel ch;
-    ch.open_output(2, "/dev/full");
+    ch.open_output(2, "/proc/self/fd/" + std::to_string(full));
     EXPECT_EQ(error_of([&] { ch.write_line(2, "SONY01"); }), 61);
+    ch.close_all();
+    ::close(full);
 }
 
 TEST(DiskOutput, APipeWithoutReaderIsAnErrorNotTheEnd) {
