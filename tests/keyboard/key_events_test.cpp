@@ -139,6 +139,10 @@ struct OwnStateCase {
     bool press_taken_during_run;
 };
 
+void PrintTo(const OwnStateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const OwnStateCase kOwnStateCases[] = {
     {"nothing_rearms", [](KeyEvents&) {}, State::Armed, true},
     {"disarm_stays", [](KeyEvents& e) { e.disarm(2); }, State::Disarmed, false},
@@ -250,6 +254,10 @@ struct PollCase {
     int first;
     int second;  // -1: a one-character key
 };
+
+void PrintTo(const PollCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const PollCase kPollCases[] = {
     {"letter", Key::character('e'), 'e', -1},   {"f1", Key::function(1), 0, 59},

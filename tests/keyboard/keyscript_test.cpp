@@ -35,6 +35,10 @@ struct GoodCase {
     std::vector<Step> steps;
 };
 
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const GoodCase kGoodCases[] = {
     {"empty", "", {}},
     {"only_blanks", " \t\n ", {}},
@@ -70,6 +74,10 @@ struct BadCase {
     const char* script;
     const char* token;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BadCase kBadCases[] = {
     {"unknown_word", "F1 hello F2", "hello"},
@@ -116,11 +124,15 @@ struct DeliveryCase {
     std::vector<Call> calls;
 };
 
+void PrintTo(const DeliveryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const DeliveryCase kDeliveryCases[] = {
-    {"sentence_mark_then_wait_after_the_keys_it_let_through",
+    {"wait_after_a_mark_counts_from_its_keys",
      "a at:2 b wait:100 c",
      {{0, 1000, "a"}, {1, 5000, ""}, {2, 6000, "b"}, {2, 6099, ""}, {2, 6100, "c"}}},
-    {"wait_right_after_a_sentence_mark_counts_from_the_mark",
+    {"wait_right_after_a_mark_counts_from_it",
      "at:1 wait:100 c",
      {{0, 0, ""}, {1, 5000, ""}, {1, 5099, ""}, {1, 5100, "c"}}},
     {"sentence_mark_already_passed", "at:3 x", {{7, 0, "x"}}},
@@ -128,7 +140,7 @@ const DeliveryCase kDeliveryCases[] = {
      "wait:50 x",
      {{0, 1000, ""}, {0, 1049, ""}, {0, 1050, "x"}}},
     {"waits_add_up", "wait:10 wait:10 y", {{0, 0, ""}, {0, 10, ""}, {0, 20, "y"}}},
-    {"everything_before_the_first_mark_at_once", "a b \"cd\" at:1", {{0, 0, "abcd"}}},
+    {"all_before_the_first_mark_at_once", "a b \"cd\" at:1", {{0, 0, "abcd"}}},
 };
 
 struct DeliveryTest : ::testing::TestWithParam<DeliveryCase> {};

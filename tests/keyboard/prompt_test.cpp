@@ -33,6 +33,10 @@ struct NumbersCase {
     std::vector<double> numbers;
 };
 
+void PrintTo(const NumbersCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const NumbersCase kNumbersCases[] = {
     {"plain_integer", "12\n", {Kind::Int16}, {12}},
     {"half_rounds_down_to_even", "2.5\n", {Kind::Int16}, {2}},
@@ -117,6 +121,10 @@ struct TextCase {
     const char* text;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const TextCase kTextCases[] = {
     {"blanks_trimmed", "  hello world  \n", "hello world"},
     {"quotes_hold_commas", "\"a, b\"\n", "a, b"},
@@ -167,6 +175,10 @@ struct EditCase {
     std::vector<Key> keys;
     const char* line;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const EditCase kEditCases[] = {
     {"plain", keys_of("abc\n"), "abc"},
@@ -273,6 +285,10 @@ struct SoftCase {
     std::vector<Key> keys;
     const char* line;
 };
+
+void PrintTo(const SoftCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const SoftCase kSoftCases[] = {
     {"ends_the_line", "1\r", {Key::function(1)}, "1"},

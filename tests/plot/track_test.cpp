@@ -116,6 +116,10 @@ struct MoveCase {
     int shift_x, shift_y;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Moves : public PlotTest, public ::testing::WithParamInterface<MoveCase> {};
 
 // Marks two corners of the block that should move and one pixel of the strip that should be

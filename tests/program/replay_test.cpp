@@ -165,6 +165,10 @@ struct ScriptedStart {
     const char* shows;
 };
 
+void PrintTo(const ScriptedStart& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ScriptedStartUp : public Binary, public ::testing::WithParamInterface<ScriptedStart> {};
 
 TEST_P(ScriptedStartUp, ShowsWhatTheAnswersChose) {

@@ -24,6 +24,10 @@ struct NameCase {
     const char* name;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LogFileName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(LogFileName, IsDateAndClockInEightDotThree) {

@@ -153,7 +153,7 @@ class BadInput : public ::testing::TestWithParam<std::tuple<BadFile, const char*
     fs::path dir;
 };
 
-TEST_P(BadInput, EndsAtEndOfInputWithStatusZero) {
+TEST_P(BadInput, EndsAtTheEndOfInput) {
     const auto& [file, keys] = GetParam();
     {
         std::ofstream out(dir / "BAD.LOG", std::ios::binary);

@@ -62,6 +62,10 @@ struct DecodeCase {
     int bar_end;  // last lit x of the bar; -1 for none
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Decoding : public ChannelTable, public ::testing::WithParamInterface<DecodeCase> {};
 
 TEST_P(Decoding, PrintsEveryItemAtItsPlace) {

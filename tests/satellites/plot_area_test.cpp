@@ -27,6 +27,10 @@ struct ViewCase {
     int other_key;
 };
 
+void PrintTo(const ViewCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class View : public ::testing::TestWithParam<ViewCase> {
   protected:
     View() {

@@ -64,6 +64,10 @@ struct PositionCase {
     int x, y;  // the circle's centre, relative to the chart corner
 };
 
+void PrintTo(const PositionCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Position : public SkyPlot, public ::testing::WithParamInterface<PositionCase> {};
 
 TEST_P(Position, InUseSatelliteIsCircledAtItsPlace) {

@@ -19,6 +19,10 @@ struct EnuCase {
     Vec3 enu;     // expected east, north, up
 };
 
+void PrintTo(const EnuCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class EcefToEnu : public ::testing::TestWithParam<EnuCase> {};
 
 TEST_P(EcefToEnu, GivesTheLocalFrame) {

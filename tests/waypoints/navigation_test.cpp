@@ -51,6 +51,10 @@ struct DirectionCase {
     PixelPoint tip;
 };
 
+void PrintTo(const DirectionCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Cases : public Direction, public ::testing::WithParamInterface<DirectionCase> {};
 
 TEST_P(Cases, GiveBearingDirectionAndArrow) {

@@ -59,6 +59,10 @@ struct FileCase {
     std::vector<Record> records;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Contents : public WaypointFile, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(Contents, FillTheTable) {

@@ -86,6 +86,10 @@ struct BadKeyCase {
     Key key;
 };
 
+void PrintTo(const BadKeyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class BadKey : public WaypointPageTest, public ::testing::WithParamInterface<BadKeyCase> {};
 
 TEST_P(BadKey, LeavesTheSelectionAndThePage) {
