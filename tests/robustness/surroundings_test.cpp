@@ -23,6 +23,7 @@
 #include "support/files.h"
 #include "support/grey_png.h"
 #include "support/run_binary.h"
+#include "support/sentences.h"
 
 namespace orbiline {
 namespace {
@@ -100,6 +101,12 @@ const OutputTarget kOutputTargets[] = {
          EXPECT_TRUE(fs::is_symlink(d / "link.png")) << "the link was replaced";
          EXPECT_TRUE(is_png(d / "target.png")) << "not written through the link";
      }},
+    {"LinkIntoNowhere",
+     [](const fs::path& d) {
+         fs::create_symlink(d / "gone" / "out.png", d / "dangling.png");
+         return "dangling.png";
+     },
+     1, [](const fs::path& d) { EXPECT_TRUE(fs::is_symlink(d / "dangling.png")) << "removed"; }},
     {"PipeWithoutReader",
      [](const fs::path& d) {
          ::mkfifo((d / "pipe").c_str(), 0600);
@@ -248,6 +255,23 @@ class StopSignals : public Surroundings, public ::testing::WithParamInterface<in
         }
         return got.find(text) != std::string::npos;
     }
+    void receiver_sends(const std::string& text) {
+        ASSERT_EQ(::write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // The log the program writes in dir (its name: 8 characters, a point and 3 more).
+    std::string log() const {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() == 12 && name[8] == '.' && name[0] != 'C') return read_file(entry);
+        }
+        return {};
+    }
+    // Waits until the log holds text; false after a minute.
+    bool logged(const std::string& text) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (log() != text && std::chrono::steady_clock::now() < deadline) ::usleep(5000);
+        return log() == text;
+    }
     // The exit status once the program has ended; -1 after a minute.
     int status_at_end() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -284,11 +308,15 @@ class StopSignals : public Surroundings, public ::testing::WithParamInterface<in
 TEST_P(StopSignals, EndAsF10WithThePictureAndTextWritten) {
     start_live({"--png", "out.png", "--text", "out.txt"});
     ASSERT_TRUE(receiver_got("@SKA\r")) << "the program did not start";
+    const std::string lines = testing::make_sentence() + "\r\n" + testing::make_sentence() + "\r\n";
+    receiver_sends(lines);
+    ASSERT_TRUE(logged(lines)) << "the sentences were not logged";
     ASSERT_EQ(::kill(child_, GetParam()), 0);
     EXPECT_EQ(status_at_end(), 0) << read_file(dir / "err.txt");
     EXPECT_EQ(read_file(dir / "err.txt"), "");
     EXPECT_TRUE(is_png(dir / "out.png"));
     EXPECT_NE(read_file(dir / "out.txt").find("O_FILE="), std::string::npos);
+    EXPECT_EQ(log(), lines) << "the log is not as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignals, ::testing::Values(SIGINT, SIGTERM),
