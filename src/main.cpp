@@ -22,6 +22,7 @@
 #include "control/program.h"
 #include "control/startup.h"
 #include "hosts/headless_host.h"
+#include "recording/gpx_recording.h"
 #if __has_include("hosts/sdl_host.h")
 #include "hosts/sdl_host.h"
 #define ORBILINE_HAS_WINDOW 1
@@ -33,7 +34,7 @@ using namespace orbiline;
 
 struct Options {
     bool headless = false;
-    std::string keys, png, text, com1, com2, colour = "white";
+    std::string keys, png, text, com1, com2, colour = "white", gpx, waypoints;
     double pace = 0;
     StartupAnswers answers;
 };
@@ -94,6 +95,9 @@ void add_options(CLI::App& app, Options& o) {
     app.add_option("--pace", o.pace,
                    "Replay at X times the receiver's own clock (0: as fast as possible)")
         ->check(CLI::Validator(check_pace, "X"));
+    app.add_option("--gpx", o.gpx, "Write every fix as a GPX 1.1 track point to FILE");
+    app.add_option("--waypoints", o.waypoints,
+                   "Take the waypoints from a GPX file, not WAYPOI.DAT");
     app.set_version_flag("--version", std::string("orbiline ") + ORBILINE_VERSION);
 }
 
@@ -182,8 +186,10 @@ int run(const Options& o) {
     p.pace = o.pace;
     if (!o.com1.empty()) p.channel.set_port_device("COM1", o.com1);
     if (!o.com2.empty()) p.channel.set_port_device("COM2", o.com2);
+    p.config.gpx_waypoint_file = o.waypoints;
     int status = 0;
     try {
+        if (!o.gpx.empty()) open_gpx_track(p, o.gpx);
         start_up(p);
     } catch (const ProgramEnd& end) {
         if (!end.message.empty()) std::cerr << end.message << "\n";
@@ -196,6 +202,7 @@ int run(const Options& o) {
         } catch (const std::exception&) {
         }
     }
+    finish_gpx_track(p);
     if (!write_outputs(o, p.screen) && status < 2) status = 1;
     return status;
 }

@@ -19,6 +19,7 @@ struct RunConfig {
     std::string ellipsoid_letter = "B";
     std::string receiver_command = "@SKB";
     std::string waypoint_file_name = "WAYPOI.DAT";
+    std::string gpx_waypoint_file;  // --waypoints: a GPX file instead of WAYPOI.DAT
     std::string soft_key_enter = "\r";
     std::string line_end = "\r\n";
     std::int16_t menu_choice = 0;

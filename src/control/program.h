@@ -3,6 +3,7 @@
 // fake host; nothing is global.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "console/channel.h"
@@ -14,8 +15,10 @@
 #include "control/pacing.h"
 #include "control/recovery.h"
 #include "control/sentence.h"
+#include "fix/datum.h"
 #include "fix/fix_state.h"
 #include "plot/plot_state.h"
+#include "recording/gpx_recording.h"
 #include "recording/recording_state.h"
 #include "satellites/satellite_state.h"
 #include "waypoints/waypoint_state.h"
@@ -66,6 +69,8 @@ struct Program : KeySource {
     WaypointPage page;
     Navigation nav;
     RecordingState recording;
+    GpxRecording gpx;
+    std::unique_ptr<DatumService> datum;  // made at start-up when a GPX file needs it
     // replay pacing: 0 as fast as lines can be read, else times the receiver's own clock
     double pace = 0;
     PaceState pace_state;

@@ -69,6 +69,8 @@ std::string_view site_name(ErrorSite site) {
             return "log file";
         case ErrorSite::Comment:
             return "comment file";
+        case ErrorSite::Track:
+            return "GPX track";
         case ErrorSite::Command:
             return "command";
         case ErrorSite::Running:

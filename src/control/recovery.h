@@ -22,6 +22,7 @@ enum class ErrorSite {
     Reception,
     Log,
     Comment,
+    Track,
     Command,
     Running
 };

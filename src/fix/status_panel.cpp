@@ -10,6 +10,7 @@
 #include "fix/time_date.h"
 #include "plot/track.h"
 #include "recording/commands.h"
+#include "recording/gpx_recording.h"
 #include "recording/log_files.h"
 #include "satellites/channel_table.h"
 #include "waypoints/waypoint_page.h"
@@ -197,6 +198,7 @@ void update_status_panel(Program& p) {
         p.key_events.check();
     }
     log_received_line(p);
+    record_gpx_fix(p);
     p.key_events.check();
     hold_view_keys(p);
 }

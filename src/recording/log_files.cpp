@@ -7,6 +7,7 @@
 #include "control/program.h"
 #include "control/recovery.h"
 #include "plot/track.h"
+#include "recording/gpx_recording.h"
 
 namespace orbiline {
 
@@ -182,6 +183,7 @@ void write_comment(Program& p) {
         p.screen.set_cursor(2, 1);
         p.recording.comment_text = p.keyboard.prompt_line("Comment=", kPromptStripLastCol);
         write_comment_line(p, p.recording.comment_text);  // before a key pressed meanwhile runs
+        note_gpx_comment(p, p.recording.comment_text);
         p.key_events.check();
         p.screen.set_cursor(row, col);
         if (!view_shown(p)) p.screen.draw_circle(p.plot.track_x, p.plot.track_y, 3, 15);

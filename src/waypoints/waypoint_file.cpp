@@ -3,6 +3,7 @@
 #include <array>
 
 #include "control/program.h"
+#include "waypoints/gpx_waypoints.h"
 
 namespace orbiline {
 
@@ -46,6 +47,10 @@ void drop_if_blank(WaypointTable& table) {
 }  // namespace
 
 void load_waypoints(Program& p) {
+    if (!p.config.gpx_waypoint_file.empty()) {
+        load_gpx_waypoints(p);
+        return;
+    }
     try {
         open_waypoint_file(p);
         read_waypoints(p);

@@ -5,6 +5,7 @@
 
 #include "control/program.h"
 #include "satellites/plot_area.h"
+#include "waypoints/gpx_waypoints.h"
 #include "waypoints/navigation.h"
 
 namespace orbiline {
@@ -110,6 +111,7 @@ void update_waypoint_page(Program& p) {
     if (p.waypoints.count == 0) return;
     poll_waypoint_key(p);
     if (p.page.selected_waypoint == 0) return;
+    use_receiver_datum(p.waypoints.entry(p.page.selected_waypoint), p.fields[10]);
     show_selected_point(p, p.waypoints.entry(p.page.selected_waypoint));
     show_waypoint_direction(p);
 }

@@ -15,6 +15,12 @@ struct Waypoint {
     std::string longitude_text;  // E13945123
     std::int16_t number_item = 0;
     std::array<std::string, 4> extra_texts;
+    // A waypoint from GPX: its position texts in either datum the receiver may report; the one
+    // for the receiver's datum letter becomes latitude_text and longitude_text.
+    struct DatumTexts {
+        std::string wgs84_latitude, wgs84_longitude, tokyo_latitude, tokyo_longitude;
+    };
+    std::optional<DatumTexts> datum_texts;
 };
 
 struct WaypointTable {

@@ -1,0 +1,72 @@
+#include "fix/datum.h"
+
+#include <proj.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "control/program.h"
+
+namespace orbiline {
+
+namespace {
+
+// Japan and its outlying islands, in degrees: where the transformation is chosen for.
+constexpr double kJapanWest = 122.0, kJapanSouth = 20.0, kJapanEast = 154.0, kJapanNorth = 46.0;
+
+}  // namespace
+
+struct DatumService::Impl {
+    PJ_CONTEXT* context = nullptr;
+    PJ* tokyo_to_wgs84 = nullptr;
+
+    ~Impl() {
+        if (tokyo_to_wgs84) proj_destroy(tokyo_to_wgs84);
+        if (context) proj_context_destroy(context);
+    }
+
+    std::optional<LatLon> convert(LatLon in, PJ_DIRECTION direction) const {
+        // EPSG:4301 and EPSG:4326 both take latitude, then longitude.
+        PJ_COORD c = proj_coord(in.latitude_deg, in.longitude_deg, 0, HUGE_VAL);
+        proj_errno_reset(tokyo_to_wgs84);
+        c = proj_trans(tokyo_to_wgs84, direction, c);
+        if (proj_errno(tokyo_to_wgs84) != 0 || !std::isfinite(c.v[0]) || !std::isfinite(c.v[1]))
+            return std::nullopt;
+        return LatLon{c.v[0], c.v[1]};
+    }
+};
+
+DatumService::DatumService() : impl_(std::make_unique<Impl>()) {
+    impl_->context = proj_context_create();
+    if (!impl_->context) throw std::runtime_error("PROJ: no context");
+    PJ_AREA* japan = proj_area_create();
+    proj_area_set_bbox(japan, kJapanWest, kJapanSouth, kJapanEast, kJapanNorth);
+    impl_->tokyo_to_wgs84 = proj_create_crs_to_crs(impl_->context, "EPSG:4301", "EPSG:4326", japan);
+    proj_area_destroy(japan);
+    if (!impl_->tokyo_to_wgs84)
+        throw std::runtime_error(
+            std::string("PROJ: Tokyo datum to WGS-84: ") +
+            proj_context_errno_string(impl_->context, proj_context_errno(impl_->context)));
+}
+
+DatumService::~DatumService() = default;
+
+std::optional<LatLon> DatumService::tokyo_to_wgs84(LatLon tokyo) const {
+    return impl_->convert(tokyo, PJ_FWD);
+}
+
+std::optional<LatLon> DatumService::wgs84_to_tokyo(LatLon wgs84) const {
+    return impl_->convert(wgs84, PJ_INV);
+}
+
+const DatumService& datum_service(Program& p) {
+    if (!p.datum) p.datum = std::make_unique<DatumService>();
+    return *p.datum;
+}
+
+std::string DatumService::operation_name() const {
+    const PJ_PROJ_INFO info = proj_pj_info(impl_->tokyo_to_wgs84);
+    return info.description ? info.description : "";
+}
+
+}  // namespace orbiline

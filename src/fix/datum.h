@@ -1,0 +1,38 @@
+// The datum service: positions between the Tokyo datum (EPSG:4301) and WGS-84 (EPSG:4326), by
+// the transformation PROJ itself chooses for Japan. Create it once (it opens PROJ's database)
+// and convert as often as needed: a conversion allocates nothing. Angles are degrees, latitude
+// first; heights pass unchanged. A point PROJ cannot convert gives nullopt.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orbiline {
+
+struct LatLon {
+    double latitude_deg = 0, longitude_deg = 0;
+};
+
+class DatumService {
+  public:
+    // Throws std::runtime_error with PROJ's own words when the transformation cannot be made.
+    DatumService();
+    ~DatumService();
+    DatumService(const DatumService&) = delete;
+    DatumService& operator=(const DatumService&) = delete;
+
+    std::optional<LatLon> tokyo_to_wgs84(LatLon tokyo) const;
+    std::optional<LatLon> wgs84_to_tokyo(LatLon wgs84) const;
+    // The name of the transformation PROJ chose, for messages and tests.
+    std::string operation_name() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+struct Program;
+// The program's datum service, made at the first call (at start-up) and kept for the run.
+const DatumService& datum_service(Program& p);
+
+}  // namespace orbiline

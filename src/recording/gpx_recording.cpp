@@ -1,0 +1,91 @@
+#include "recording/gpx_recording.h"
+
+#include <iostream>
+
+#include "control/program.h"
+#include "control/recovery.h"
+#include "fix/datum.h"
+#include "recording/gpx_text.h"
+
+namespace orbiline {
+
+namespace {
+
+std::string track_name(const Program& p) {
+    return p.config.live() ? p.config.log_file_name : p.config.input_file_name;
+}
+
+void start_track_if_needed(Program& p, std::string_view note) {
+    GpxRecording& g = p.gpx;
+    if (g.track_started && note == g.track_note) return;
+    g.track_note.assign(note);
+    g.writer.begin_track(track_name(p), note);
+    g.track_started = true;
+}
+
+}  // namespace
+
+std::string unconverted_datum_note(char letter) {
+    return std::string("Positions in the receiver's datum \"") + letter +
+           "\", written as received: not WGS-84.";
+}
+
+void open_gpx_track(Program& p, const std::string& path) {
+    try {
+        datum_service(p);
+        p.gpx.writer.open(path, GpxTrackWriter::Flush::every_point,
+                          std::string("orbiline ") + ORBILINE_VERSION);
+    } catch (const ChannelError& e) {
+        throw ProgramEnd{2, "orbiline: --gpx: cannot write " + path + " (" + e.detail() + ")"};
+    } catch (const std::runtime_error& e) {
+        throw ProgramEnd{2, std::string("orbiline: --gpx: ") + e.what()};
+    }
+}
+
+void finish_gpx_track(Program& p) {
+    try {
+        p.gpx.writer.finish();
+    } catch (const ChannelError& e) {
+        std::cerr << "orbiline: --gpx: " << e.detail() << "\n";
+    }
+}
+
+void record_gpx_fix(Program& p) {
+    GpxRecording& g = p.gpx;
+    if (!g.writer.is_open()) return;
+    receiver_report(p.fields, *p.datum, g.report);
+    if (g.report.datum == ReportDatum::unknown)
+        record_fix_report(p, g.report.fix, unconverted_datum_note(g.report.datum_letter));
+    else
+        record_fix_report(p, g.report.fix);
+}
+
+void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_note) {
+    GpxRecording& g = p.gpx;
+    if (!g.writer.is_open()) return;
+    if (!gpx_position_ok(fix)) {
+        g.writer.end_segment();
+        return;
+    }
+    start_track_if_needed(p, datum_note);
+    with_recovery(p, ErrorSite::Track, [&] { g.writer.add_point(fix, g.pending_desc); });
+    g.pending_desc.clear();
+    g.last_point_line.assign(p.current_line);
+}
+
+void note_gpx_comment(Program& p, std::string_view comment) {
+    GpxRecording& g = p.gpx;
+    if (!g.writer.is_open() || comment.empty()) return;
+    if (g.writer.points() > 0 && p.current_line == g.last_point_line) {
+        std::string desc(g.writer.last_point_desc());
+        if (!desc.empty()) desc += '\n';
+        desc += comment;
+        if (with_recovery(p, ErrorSite::Track,
+                          [&] { return g.writer.rewrite_last_point_desc(desc); }))
+            return;
+    }
+    if (!g.pending_desc.empty()) g.pending_desc += '\n';
+    g.pending_desc += comment;
+}
+
+}  // namespace orbiline

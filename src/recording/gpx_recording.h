@@ -1,0 +1,41 @@
+// The --gpx track of a run: every fix with a valid position becomes a track point as soon as
+// its fix update has shown it; a fix without one ends the segment. Receiver sentences come
+// through record_gpx_fix; any other source hands its FixReport to record_fix_report. A comment
+// typed with F2 goes into the desc of the point of the fix it was typed at: written over that
+// point when it is in the file already, else given to the next point. A full disk ends the
+// program as the log's full disk does, with the file valid up to its last point.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "recording/gpx_track.h"
+#include "sources/receiver_report.h"
+
+namespace orbiline {
+
+struct Program;
+
+struct GpxRecording {
+    GpxTrackWriter writer;
+    ReceiverReport report;   // the latest receiver fix, filled again for every sentence
+    std::string track_note;  // desc of the track being written
+    bool track_started = false;
+    std::string last_point_line;  // the line of the fix whose point was written last
+    std::string pending_desc;     // comments for the next point
+};
+
+// Opens the track file; ProgramEnd (status 2) with a clear message when it cannot be made.
+void open_gpx_track(Program& p, const std::string& path);
+// The fix update's GPX step: the current sentence's fix, when a track file is open.
+void record_gpx_fix(Program& p);
+// A fix of any source. datum_note is empty for WGS-84 positions, else says how they are not.
+void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_note = {});
+// F2: the comment typed at the current fix.
+void note_gpx_comment(Program& p, std::string_view comment);
+// Closes the track file at the end of the run; a failure is told on standard error.
+void finish_gpx_track(Program& p);
+// The desc that says positions were written in the receiver's own datum letter.
+std::string unconverted_datum_note(char letter);
+
+}  // namespace orbiline

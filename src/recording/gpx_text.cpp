@@ -1,0 +1,190 @@
+#include "recording/gpx_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace orbiline {
+
+namespace {
+
+void append_fixed(std::string& out, double value, int decimals) {
+    char text[64];
+    const auto r =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    out.append(text, r.ptr);
+}
+
+void append_int(std::string& out, long value, int min_digits = 1) {
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof text, value < 0 ? -value : value);
+    if (value < 0) out += '-';
+    for (long pad = min_digits - (r.ptr - text); pad > 0; --pad) out += '0';
+    out.append(text, r.ptr);
+}
+
+// Longitude rounded to the nine decimals written, then brought into [-180, 180).
+double written_longitude(double lon) {
+    double l = std::round(lon * 1e9) / 1e9;
+    l = std::fmod(l + 180.0, 360.0);
+    if (l < 0) l += 360.0;
+    return l - 180.0;
+}
+
+void append_time(std::string& out, const FixReport& f) {
+    out += "<time>";
+    append_int(out, f.year, 4);
+    out += '-';
+    append_int(out, f.month, 2);
+    out += '-';
+    append_int(out, f.day, 2);
+    out += 'T';
+    append_int(out, f.hour, 2);
+    out += ':';
+    append_int(out, f.minute, 2);
+    out += ':';
+    const double whole = std::floor(f.second);
+    append_int(out, static_cast<long>(whole), 2);
+    const long millis = std::lround((f.second - whole) * 1000);
+    if (millis > 0 && millis < 1000) {
+        out += '.';
+        append_int(out, millis, 3);
+    }
+    out += "Z</time>";
+}
+
+bool time_ok(const FixReport& f) {
+    return f.has_time && f.has_date && f.year >= 1 && f.year <= 9999 && f.month >= 1 &&
+           f.month <= 12 && f.day >= 1 && f.day <= 31 && f.hour >= 0 && f.hour < 24 &&
+           f.minute >= 0 && f.minute < 60 && f.second >= 0 && f.second < 61;
+}
+
+void append_number_element(std::string& out, std::string_view tag, double value, int decimals) {
+    out += '<';
+    out += tag;
+    out += '>';
+    append_fixed(out, value, decimals);
+    out += "</";
+    out += tag;
+    out += '>';
+}
+
+// Length of the UTF-8 sequence at text[i], or 0 when it is not one.
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+void append_latin1(std::string& out, unsigned char b) {
+    out += static_cast<char>(0xC0 | (b >> 6));
+    out += static_cast<char>(0x80 | (b & 0x3F));
+}
+
+}  // namespace
+
+void append_gpx_header(std::string& out, std::string_view creator) {
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"";
+    append_escaped(out, creator);
+    out += "\" xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:orbiline=\"";
+    out += kGpxExtensionNamespace;
+    out +=
+        "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+        "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n";
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto b = static_cast<unsigned char>(c);
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                continue;
+            case '<':
+                out += "&lt;";
+                continue;
+            case '>':
+                out += "&gt;";
+                continue;
+            case '"':
+                out += "&quot;";
+                continue;
+            case '\'':
+                out += "&apos;";
+                continue;
+            default:
+                break;
+        }
+        if (b < 0x20) {
+            if (c == '\t' || c == '\n') out += c;  // other control characters XML forbids
+        } else if (b < 0x80) {
+            out += c;
+        } else if (const std::size_t n = utf8_length(text, i); n > 0) {
+            out.append(text.substr(i, n));
+            i += n - 1;
+        } else {
+            append_latin1(out, b);
+        }
+    }
+}
+
+void append_text_element(std::string& out, std::string_view tag, std::string_view text) {
+    if (text.empty()) return;
+    out += '<';
+    out += tag;
+    out += '>';
+    append_escaped(out, text);
+    out += "</";
+    out += tag;
+    out += '>';
+}
+
+bool gpx_position_ok(const FixReport& fix) {
+    return fix.has_position && std::isfinite(fix.latitude_deg) &&
+           std::isfinite(fix.longitude_deg) && fix.latitude_deg >= -90 && fix.latitude_deg <= 90;
+}
+
+void append_point_head(std::string& out, std::string_view tag, const FixReport& f) {
+    out += '<';
+    out += tag;
+    out += " lat=\"";
+    append_fixed(out, f.latitude_deg, 9);
+    out += "\" lon=\"";
+    append_fixed(out, written_longitude(f.longitude_deg), 9);
+    out += "\">";
+    if (f.has_altitude && std::isfinite(f.altitude_msl_m))
+        append_number_element(out, "ele", f.altitude_msl_m, 1);
+    if (time_ok(f)) append_time(out, f);
+}
+
+void append_point_rest(std::string& out, std::string_view tag, const FixReport& f) {
+    if (f.dimension == FixDimension::two_d) out += "<fix>2d</fix>";
+    if (f.dimension == FixDimension::three_d) out += "<fix>3d</fix>";
+    if (f.has_satellites_used && f.satellites_used >= 0) {
+        out += "<sat>";
+        append_int(out, f.satellites_used);
+        out += "</sat>";
+    }
+    if (f.has_hdop && f.hdop >= 0 && std::isfinite(f.hdop))
+        append_number_element(out, "hdop", f.hdop, 2);
+    if (f.has_pdop && f.pdop >= 0 && std::isfinite(f.pdop))
+        append_number_element(out, "pdop", f.pdop, 2);
+    const bool speed = f.has_speed && std::isfinite(f.speed_mps);
+    const bool course = f.has_course && std::isfinite(f.course_deg);
+    if (speed || course) {
+        out += "<extensions>";
+        if (speed) append_number_element(out, "orbiline:speed", f.speed_mps, 3);
+        if (course) append_number_element(out, "orbiline:course", f.course_deg, 1);
+        out += "</extensions>";
+    }
+    out += "</";
+    out += tag;
+    out += ">\n";
+}
+
+}  // namespace orbiline

@@ -1,0 +1,32 @@
+// GPX 1.1 text: the document's opening and closing, points (trkpt, wpt) from a FixReport with
+// the schema's element order, and escaped text. Every function appends to a string that keeps
+// its storage, so a point formatted again and again allocates nothing once the string is grown.
+// Texts are made valid XML: markup characters become entities, characters XML forbids are left
+// out, and bytes that are not UTF-8 are read as Latin-1. Longitudes come out in [-180, 180).
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "sources/fix_report.h"
+
+namespace orbiline {
+
+// The namespace of the program's own elements (speed in m/s, course in degrees).
+inline constexpr std::string_view kGpxExtensionNamespace = "urn:orbiline:gpx:motion:1";
+
+void append_gpx_header(std::string& out, std::string_view creator);
+inline constexpr std::string_view kGpxEnd = "</gpx>\n";
+
+void append_escaped(std::string& out, std::string_view text);
+// <tag>text</tag>, escaped; nothing for an empty text.
+void append_text_element(std::string& out, std::string_view tag, std::string_view text);
+
+// The point's opening tag with lat and lon, then ele and time where the fix has them.
+void append_point_head(std::string& out, std::string_view tag, const FixReport& fix);
+// fix, sat, hdop, pdop, the speed and course extension, and the closing tag.
+void append_point_rest(std::string& out, std::string_view tag, const FixReport& fix);
+
+// True when the fix has a position a GPX point can hold (latitude within [-90, 90]).
+bool gpx_position_ok(const FixReport& fix);
+
+}  // namespace orbiline

@@ -1,0 +1,223 @@
+#include "recording/gpx_track.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "console/errors.h"
+#include "console/file_channel.h"
+#include "recording/gpx_text.h"
+
+namespace orbiline {
+
+namespace {
+
+constexpr std::size_t kBatchBytes = 256 * 1024;
+constexpr std::string_view kSegmentOpen = "<trkseg>\n", kSegmentEnd = "</trkseg>\n";
+constexpr std::string_view kTrackEnd = "</trk>\n";
+
+[[noreturn]] void raise_write_error(int err) {
+    throw ChannelError(write_error_number(err),
+                       "GPX: " + std::error_code(err, std::generic_category()).message());
+}
+
+}  // namespace
+
+GpxTrackWriter::~GpxTrackWriter() {
+    if (own_fd_ && fd_ >= 0) ::close(fd_);
+}
+
+void GpxTrackWriter::open(const std::string& path, Flush flush, std::string_view creator) {
+    check_file_name(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        throw ChannelError(open_error_number(errno, OpenPurpose::Write),
+                           path + ": " + std::error_code(errno, std::generic_category()).message());
+    fd_ = fd;
+    own_fd_ = true;
+    start(creator, flush);
+}
+
+void GpxTrackWriter::open_descriptor(int fd, Flush flush, std::string_view creator) {
+    fd_ = fd;
+    own_fd_ = false;
+    start(creator, flush);
+}
+
+void GpxTrackWriter::start(std::string_view creator, Flush mode) {
+    struct stat st {};
+    seekable_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::lseek(fd_, 0, SEEK_CUR) == 0;
+    flush_ = mode;
+    append_gpx_header(unsent_, creator);
+    flush();
+}
+
+std::string_view GpxTrackWriter::tail() const {
+    if (in_segment_) return "</trkseg>\n</trk>\n</gpx>\n";
+    if (in_track_) return "</trk>\n</gpx>\n";
+    return kGpxEnd;
+}
+
+void GpxTrackWriter::add_waypoint(const FixReport& fix, std::string_view name,
+                                  std::string_view desc) {
+    if (in_track_ || !gpx_position_ok(fix)) return;
+    append_point_head(unsent_, "wpt", fix);
+    append_text_element(unsent_, "name", name);
+    append_text_element(unsent_, "desc", desc);
+    append_point_rest(unsent_, "wpt", fix);
+    last_point_at_ = -1;
+}
+
+void GpxTrackWriter::begin_track(std::string_view name, std::string_view desc) {
+    if (in_segment_) end_segment();
+    if (in_track_) unsent_ += kTrackEnd;
+    unsent_ += "<trk>";
+    append_text_element(unsent_, "name", name);
+    append_text_element(unsent_, "desc", desc);
+    unsent_ += '\n';
+    in_track_ = true;
+}
+
+// What an operation changes, kept so that a failed write leaves the writer as it was and the
+// operation can be run again (the file was put back by take_back).
+struct GpxTrackWriter::Saved {
+    std::string unsent, written_tail, last_head, last_rest, last_desc;
+    off_t body_end, last_point_at;
+    bool in_track, in_segment;
+    std::size_t points;
+};
+
+template <class Op>
+void GpxTrackWriter::all_or_nothing(Op op) {
+    if (flush_ != Flush::every_point) {
+        op();
+        return;
+    }
+    Saved saved{unsent_,   written_tail_,  last_head_, last_rest_,  last_desc_,
+                body_end_, last_point_at_, in_track_,  in_segment_, points_};
+    try {
+        op();
+    } catch (...) {
+        unsent_ = std::move(saved.unsent);
+        written_tail_ = std::move(saved.written_tail);
+        last_head_ = std::move(saved.last_head);
+        last_rest_ = std::move(saved.last_rest);
+        last_desc_ = std::move(saved.last_desc);
+        body_end_ = saved.body_end;
+        last_point_at_ = saved.last_point_at;
+        in_track_ = saved.in_track;
+        in_segment_ = saved.in_segment;
+        points_ = saved.points;
+        throw;
+    }
+}
+
+void GpxTrackWriter::add_point(const FixReport& fix, std::string_view desc) {
+    if (!gpx_position_ok(fix)) return;
+    all_or_nothing([&] { append_point(fix, desc); });
+}
+
+void GpxTrackWriter::append_point(const FixReport& fix, std::string_view desc) {
+    if (!in_track_) begin_track({}, {});
+    if (!in_segment_) {
+        unsent_ += kSegmentOpen;
+        in_segment_ = true;
+    }
+    last_head_.clear();
+    append_point_head(last_head_, "trkpt", fix);
+    last_rest_.clear();
+    append_point_rest(last_rest_, "trkpt", fix);
+    last_desc_.assign(desc);
+    const bool keep = flush_ == Flush::every_point && seekable_;
+    last_point_at_ = keep ? body_end_ + static_cast<off_t>(unsent_.size()) : -1;
+    unsent_ += last_head_;
+    append_text_element(unsent_, "desc", desc);
+    unsent_ += last_rest_;
+    ++points_;
+    if (flush_ == Flush::every_point || unsent_.size() >= kBatchBytes) flush();
+}
+
+bool GpxTrackWriter::rewrite_last_point_desc(std::string_view desc) {
+    if (last_point_at_ < 0 || !is_open()) return false;
+    all_or_nothing([&] { rewrite_last_point(desc); });
+    return true;
+}
+
+void GpxTrackWriter::rewrite_last_point(std::string_view desc) {
+    // The file holds the point and the closing tags after it; what came after the point since
+    // (a segment's or track's end) is not written yet and follows the point again.
+    std::string old_text = last_head_;
+    append_text_element(old_text, "desc", last_desc_);
+    old_text += last_rest_;
+    old_text += written_tail_;
+    std::string text = last_head_;
+    append_text_element(text, "desc", desc);
+    text += last_rest_;
+    unsent_.insert(0, text);
+    body_end_ = last_point_at_;
+    written_tail_ = std::move(old_text);
+    last_desc_.assign(desc);
+    flush();
+}
+
+void GpxTrackWriter::end_segment() {
+    if (!in_segment_) return;
+    unsent_ += kSegmentEnd;
+    in_segment_ = false;
+}
+
+void GpxTrackWriter::finish() {
+    if (!is_open()) return;
+    if (!seekable_) {
+        unsent_ += tail();
+        write_at_end(unsent_);
+        unsent_.clear();
+    } else {
+        flush();
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    int err = 0;
+    if (seekable_ && ::fdatasync(fd) != 0) err = errno;
+    if (own_fd_ && ::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err != 0) raise_write_error(err);
+}
+
+// Writes the unsent body followed by the closing tags (where the file can be written over),
+// in one write at the end of the body.
+void GpxTrackWriter::flush() {
+    if (!seekable_) {
+        if (unsent_.empty()) return;
+        write_at_end(unsent_);
+        unsent_.clear();
+        return;
+    }
+    scratch_.assign(unsent_);
+    scratch_ += tail();
+    write_at_end(scratch_);
+    body_end_ += static_cast<off_t>(unsent_.size());
+    written_tail_.assign(tail());
+    unsent_.clear();
+}
+
+void GpxTrackWriter::write_at_end(std::string_view data) {
+    if (seekable_ && ::lseek(fd_, body_end_, SEEK_SET) != body_end_) raise_write_error(errno);
+    if (const int err = write_fully(fd_, data)) {
+        take_back();
+        raise_write_error(err);
+    }
+}
+
+// After a write the disk took only in part: the text that was in the file from the end of the
+// body on (the closing tags) goes back where it was and the file ends after it, as it was
+// before the write. Those bytes were in the file already, so the disk has room for them.
+void GpxTrackWriter::take_back() {
+    if (!seekable_) return;
+    if (::lseek(fd_, body_end_, SEEK_SET) == body_end_) write_fully(fd_, written_tail_);
+    if (::ftruncate(fd_, body_end_ + static_cast<off_t>(written_tail_.size())) != 0) return;
+}
+
+}  // namespace orbiline

@@ -1,0 +1,199 @@
+#include "sources/receiver_report.h"
+
+#include <array>
+
+#include "fix/datum.h"
+#include "fix/field_text.h"
+
+namespace orbiline {
+
+namespace {
+
+constexpr double kKmhToMps = 1000.0 / 3600.0;
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+constexpr std::int64_t days_from_civil(int y, int m, int d) {
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+}
+
+struct CivilDate {
+    int year, month, day;
+};
+
+constexpr CivilDate civil_from_days(std::int64_t z) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = static_cast<int>(z - era * 146097);
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    const int d = doy - (153 * mp + 2) / 5 + 1;
+    const int m = mp + (mp < 10 ? 3 : -9);
+    return {static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
+}
+
+// The UTC days (since 1970) from which GPS time runs one more second ahead of UTC.
+constexpr std::array<std::int64_t, 18> kLeapDays{
+    days_from_civil(1981, 7, 1), days_from_civil(1982, 7, 1), days_from_civil(1983, 7, 1),
+    days_from_civil(1985, 7, 1), days_from_civil(1988, 1, 1), days_from_civil(1990, 1, 1),
+    days_from_civil(1991, 1, 1), days_from_civil(1992, 7, 1), days_from_civil(1993, 7, 1),
+    days_from_civil(1994, 7, 1), days_from_civil(1996, 1, 1), days_from_civil(1997, 7, 1),
+    days_from_civil(1999, 1, 1), days_from_civil(2006, 1, 1), days_from_civil(2009, 1, 1),
+    days_from_civil(2012, 7, 1), days_from_civil(2015, 7, 1), days_from_civil(2017, 1, 1)};
+
+int days_in_month(int year, int month) {
+    constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+int piece_int(std::string_view field, std::size_t first, std::size_t length) {
+    return static_cast<int>(field_int16(field_piece(field, first, length)));
+}
+
+enum class TimeScale { utc, gps, none };
+
+TimeScale time_scale_of(std::string_view field) {
+    if (field.size() < 7) return TimeScale::none;
+    const char mode = field[6];
+    if (mode >= '0' && mode <= '6') return TimeScale::utc;
+    if (mode >= 'A' && mode <= 'G') return TimeScale::gps;
+    return TimeScale::none;
+}
+
+void set_time(FixReport& f, std::int64_t seconds) {
+    const std::int64_t days =
+        (seconds >= 0 ? seconds : seconds - kSecondsPerDay + 1) / kSecondsPerDay;
+    const std::int64_t in_day = seconds - days * kSecondsPerDay;
+    const CivilDate date = civil_from_days(days);
+    f.has_date = f.has_time = true;
+    f.year = static_cast<std::int16_t>(date.year);
+    f.month = static_cast<std::int8_t>(date.month);
+    f.day = static_cast<std::int8_t>(date.day);
+    f.hour = static_cast<std::int8_t>(in_day / 3600);
+    f.minute = static_cast<std::int8_t>(in_day / 60 % 60);
+    f.second = static_cast<double>(in_day % 60);
+}
+
+void decode_time(std::string_view field, FixReport& f) {
+    const TimeScale scale = time_scale_of(field);
+    if (scale == TimeScale::none || field.size() < 13) return;
+    const int yy = piece_int(field, 1, 2), month = piece_int(field, 3, 2),
+              day = piece_int(field, 5, 2);
+    const int hour = piece_int(field, 8, 2), minute = piece_int(field, 10, 2);
+    const int second = piece_int(field, 12, 2);
+    const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+    if (yy < 0 || yy > 99 || month < 1 || month > 12 || day < 1 ||
+        day > days_in_month(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
+        return;
+    const std::int64_t reading =
+        days_from_civil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+    set_time(f, scale == TimeScale::gps ? utc_of_gps_reading(reading) : reading);
+}
+
+// Signed degrees of a position field whose degrees take degree_digits characters after the
+// hemisphere letter; false when the letter is neither of the two or a part is out of range.
+bool decode_angle(std::string_view field, std::size_t degree_digits, char positive, char negative,
+                  double& degrees) {
+    if (field.empty() || (field[0] != positive && field[0] != negative)) return false;
+    const double d = numeric_value(field_piece(field, 2, degree_digits));
+    const double m = numeric_value(field_piece(field, 2 + degree_digits, 2));
+    const double tenths = numeric_value(field_piece(field, 4 + degree_digits, 3));
+    if (m >= 60 || tenths >= 600 || d < 0 || m < 0 || tenths < 0) return false;
+    degrees = d + m / 60 + tenths / 36000;
+    if (field[0] == negative) degrees = -degrees;
+    return true;
+}
+
+FixDimension dimension_of(std::string_view field) {
+    if (field == "3") return FixDimension::two_d;
+    if (field == "4") return FixDimension::three_d;
+    return FixDimension::none;
+}
+
+void decode_position(const SentenceFields& fields, const DatumService& datum, ReceiverReport& r) {
+    FixReport& f = r.fix;
+    double lat = 0, lon = 0;
+    if (f.dimension == FixDimension::none || !decode_angle(fields[2], 2, 'N', 'S', lat) ||
+        !decode_angle(fields[3], 3, 'E', 'W', lon) || lat > 90 || lon > 180)
+        return;
+    if (r.datum == ReportDatum::tokyo) {
+        const auto wgs = datum.tokyo_to_wgs84({lat, lon});
+        if (!wgs) return;
+        lat = wgs->latitude_deg;
+        lon = wgs->longitude_deg;
+    }
+    f.has_position = true;
+    f.latitude_deg = lat;
+    f.longitude_deg = lon >= 180 ? lon - 360 : lon;
+}
+
+bool has_digit(std::string_view text) {
+    for (char c : text)
+        if (c >= '0' && c <= '9') return true;
+    return false;
+}
+
+void decode_motion(const SentenceFields& fields, FixReport& f) {
+    if (!f.has_position) return;
+    f.has_altitude = has_digit(fields[4]);
+    f.altitude_msl_m = numeric_value(fields[4]);
+    f.has_speed = has_digit(fields[5]);
+    f.speed_mps = numeric_value(fields[5]) * kKmhToMps;
+    f.has_course = has_digit(fields[6]);
+    f.course_deg = numeric_value(fields[6]);
+    if (f.course_deg < 0 || f.course_deg >= 360) f.has_course = false;
+}
+
+void count_satellites_used(const SentenceFields& fields, FixReport& f) {
+    if (fields[11].empty()) return;
+    f.has_satellites_used = true;
+    for (int k = 11; k <= 18; ++k)
+        if (fields[k].size() >= 4 && fields[k][3] == 'F') ++f.satellites_used;
+}
+
+}  // namespace
+
+int gps_minus_utc_seconds(std::int64_t utc_seconds) {
+    int offset = 0;
+    for (std::int64_t day : kLeapDays)
+        if (utc_seconds >= day * kSecondsPerDay) ++offset;
+    return offset;
+}
+
+std::int64_t utc_of_gps_reading(std::int64_t gps_reading_seconds) {
+    // The n-th leap second is reached on the GPS scale n seconds after its UTC instant.
+    int offset = 0;
+    for (std::size_t n = 0; n < kLeapDays.size(); ++n)
+        if (gps_reading_seconds >= kLeapDays[n] * kSecondsPerDay + static_cast<std::int64_t>(n) + 1)
+            ++offset;
+    return gps_reading_seconds - offset;
+}
+
+void receiver_report(const SentenceFields& fields, const DatumService& datum, ReceiverReport& r) {
+    // Only the values a receiver sentence can carry are set; the satellite table stays apart.
+    FixReport& f = r.fix;
+    f.has_time = f.has_date = f.has_position = f.has_altitude = f.has_speed = f.has_course = false;
+    f.has_hdop = f.has_pdop = f.has_satellites_used = f.has_satellites = false;
+    f.satellites_used = 0;
+    f.satellite_count = 0;
+    const std::string_view letter = fields[10];
+    r.datum_letter = letter.empty() ? ' ' : letter[0];
+    r.datum = letter == "A"   ? ReportDatum::wgs84
+              : letter == "B" ? ReportDatum::tokyo
+                              : ReportDatum::unknown;
+    decode_time(fields[1], f);
+    f.dimension = dimension_of(fields[9]);
+    decode_position(fields, datum, r);
+    decode_motion(fields, f);
+    count_satellites_used(fields, f);
+}
+
+}  // namespace orbiline

@@ -1,0 +1,35 @@
+// The receiver sentence in the units of the world: its fields turned into a FixReport (UTC,
+// signed WGS-84 degrees, metres, m/s) with the datum letter it came in.
+// Times: a UTC mode letter ("0" to "6") gives UTC; a GPS-time letter ("A" to "G") is brought to
+// UTC with the leap seconds valid on that date; local time ("a" to "g", or any other letter)
+// gives no time. Two-digit years 80-99 are 19xx, 00-79 20xx.
+// Position: only with hemisphere letters (N/S, E/W), a fix dimension of "3" (2-D) or "4" (3-D)
+// and minutes and seconds below 60. Datum "A" is WGS-84; "B" (Tokyo) is converted with the
+// datum service; any other letter is kept unconverted and says so (datum_converted false).
+// Satellites used: the channels in the "in USE" state. Nothing is allocated.
+#pragma once
+#include <cstdint>
+
+#include "control/sentence.h"
+#include "sources/fix_report.h"
+
+namespace orbiline {
+
+class DatumService;
+
+enum class ReportDatum : std::uint8_t { wgs84, tokyo, unknown };
+
+struct ReceiverReport {
+    FixReport fix;
+    char datum_letter = ' ';  // field 10; a blank when it is empty
+    ReportDatum datum = ReportDatum::unknown;
+};
+
+void receiver_report(const SentenceFields& fields, const DatumService& datum, ReceiverReport& out);
+
+// GPS time minus UTC, in seconds, at a UTC instant (seconds since 1970-01-01).
+int gps_minus_utc_seconds(std::int64_t utc_seconds);
+// The UTC instant of a GPS-time reading given as seconds since 1970-01-01 on the GPS scale.
+std::int64_t utc_of_gps_reading(std::int64_t gps_reading_seconds);
+
+}  // namespace orbiline
