@@ -25,7 +25,25 @@ struct DatumService::Impl {
         if (context) proj_context_destroy(context);
     }
 
+    // The last conversion each way: a receiver standing still reports the same point again and
+    // again, and a table of waypoints is converted once per use.
+    struct Last {
+        bool valid = false;
+        LatLon in, out;
+    };
+    mutable Last last_forward, last_inverse;
+
     std::optional<LatLon> convert(LatLon in, PJ_DIRECTION direction) const {
+        Last& last = direction == PJ_FWD ? last_forward : last_inverse;
+        if (last.valid && last.in.latitude_deg == in.latitude_deg &&
+            last.in.longitude_deg == in.longitude_deg)
+            return last.out;
+        const std::optional<LatLon> out = transform(in, direction);
+        if (out) last = {true, in, *out};
+        return out;
+    }
+
+    std::optional<LatLon> transform(LatLon in, PJ_DIRECTION direction) const {
         // EPSG:4301 and EPSG:4326 both take latitude, then longitude.
         PJ_COORD c = proj_coord(in.latitude_deg, in.longitude_deg, 0, HUGE_VAL);
         proj_errno_reset(tokyo_to_wgs84);

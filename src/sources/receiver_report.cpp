@@ -98,8 +98,8 @@ void decode_time(std::string_view field, FixReport& f) {
     set_time(f, scale == TimeScale::gps ? utc_of_gps_reading(reading) : reading);
 }
 
-// Signed degrees of a position field whose degrees take degree_digits characters after the
-// hemisphere letter; false when the letter is neither of the two or a part is out of range.
+}  // namespace
+
 bool decode_angle(std::string_view field, std::size_t degree_digits, char positive, char negative,
                   double& degrees) {
     if (field.empty() || (field[0] != positive && field[0] != negative)) return false;
@@ -111,6 +111,8 @@ bool decode_angle(std::string_view field, std::size_t degree_digits, char positi
     if (field[0] == negative) degrees = -degrees;
     return true;
 }
+
+namespace {
 
 FixDimension dimension_of(std::string_view field) {
     if (field == "3") return FixDimension::two_d;

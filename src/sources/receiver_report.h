@@ -8,7 +8,9 @@
 // datum service; any other letter is kept unconverted and says so (datum_converted false).
 // Satellites used: the channels in the "in USE" state. Nothing is allocated.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "control/sentence.h"
 #include "sources/fix_report.h"
@@ -27,6 +29,11 @@ struct ReceiverReport {
 
 void receiver_report(const SentenceFields& fields, const DatumService& datum, ReceiverReport& out);
 
+// Signed degrees of a position text (a sentence's field 2 or 3, a WAYPOI.DAT position): the
+// hemisphere letter, degree_digits of degrees, two of minutes, three of tenths of a second;
+// false when the letter is neither of the two or the minutes or seconds reach 60.
+bool decode_angle(std::string_view text, std::size_t degree_digits, char positive, char negative,
+                  double& degrees);
 // GPS time minus UTC, in seconds, at a UTC instant (seconds since 1970-01-01).
 int gps_minus_utc_seconds(std::int64_t utc_seconds);
 // The UTC instant of a GPS-time reading given as seconds since 1970-01-01 on the GPS scale.

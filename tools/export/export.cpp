@@ -1,0 +1,260 @@
+#include "export/export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <unordered_map>
+
+#include "console/errors.h"
+#include "control/program.h"
+#include "export/line_kinds.h"
+#include "fix/datum.h"
+#include "hosts/headless_host.h"
+#include "recording/gpx_text.h"
+#include "recording/gpx_track.h"
+#include "sources/receiver_report.h"
+#include "waypoints/waypoint_file.h"
+
+namespace orbiline {
+
+namespace {
+
+constexpr char kEndMark = 26;
+
+struct ReadError {
+    std::string message;
+};
+
+std::string read_whole_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = fd < 0 ? errno : EISDIR;
+        if (fd >= 0) ::close(fd);
+        throw ReadError{"cannot read " + path + ": " + std::strerror(err)};
+    }
+    std::string text;
+    text.reserve(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw ReadError{"cannot read " + path + ": " + std::strerror(err)};
+        }
+        text.append(block, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// Calls take(line) for every line of text: lines end at CR or LF (a CR LF is one line end),
+// empty lines are skipped, and a character 26 ends the text.
+template <class Take>
+void for_each_line(std::string_view text, Take take) {
+    const std::size_t mark = text.find(kEndMark);
+    if (mark != std::string_view::npos) text = text.substr(0, mark);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+        if (i > start) take(text.substr(start, i - start));
+        start = i + 1;
+    }
+}
+
+std::string file_name_of(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+DecodedFix decode(std::vector<std::unique_ptr<LineKind>>& kinds, std::string_view line) {
+    for (auto& kind : kinds)
+        if (kind->claims(line)) return kind->take(line);
+    return {};
+}
+
+// The comments of one log: sentence line -> comment texts, and the file's text they point into.
+struct Comments {
+    std::string text;
+    std::unordered_map<std::string_view, std::string> by_line;
+};
+
+class Exporter {
+  public:
+    Exporter(const ExportOptions& o, std::ostream& err) : o_(o), err_(err) {}
+
+    int run() {
+        try {
+            check_inputs();
+            open_output();
+            write_waypoint_file();
+            for (std::size_t i = 0; i < o_.logs.size(); ++i) write_comment_waypoints(i);
+            for (std::size_t i = 0; i < o_.logs.size(); ++i) write_track(i);
+            writer_.finish();
+        } catch (const ReadError& e) {
+            err_ << "orbiline-export: " << e.message << "\n";
+            return 2;
+        } catch (const ChannelError& e) {
+            err_ << "orbiline-export: cannot write " << o_.output << ": " << e.detail() << "\n";
+            return e.number() == 61 ? 3 : 2;
+        } catch (const std::runtime_error& e) {
+            err_ << "orbiline-export: " << e.what() << "\n";
+            return 2;
+        }
+        return 0;
+    }
+
+  private:
+    // Every input is readable before the output is made, so a mistyped name leaves an existing
+    // output as it was.
+    void check_inputs() {
+        std::vector<std::string> all = o_.logs;
+        if (!o_.waypoint_file.empty()) all.push_back(o_.waypoint_file);
+        for (const std::string& path : all) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            struct stat st {};
+            const bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+            const int err = fd < 0 ? errno : EISDIR;
+            if (fd >= 0) ::close(fd);
+            if (!ok) throw ReadError{"cannot read " + path + ": " + std::strerror(err)};
+        }
+        comments_.resize(o_.logs.size());
+    }
+
+    void open_output() {
+        const std::string creator = std::string("orbiline-export ") + ORBILINE_VERSION;
+        if (o_.output == "-")
+            writer_.open_descriptor(1, GpxTrackWriter::Flush::batched, creator);
+        else
+            writer_.open(o_.output, GpxTrackWriter::Flush::batched, creator);
+        kinds_ = make_line_kinds(datum_);
+        comment_kinds_ = make_line_kinds(datum_);
+    }
+
+    void write_waypoint_file() {
+        if (o_.waypoint_file.empty()) return;
+        HeadlessHost host;
+        Program p(host);
+        p.config.directory_prefix.clear();
+        p.config.waypoint_file_name = o_.waypoint_file;
+        load_waypoints(p);
+        for (int n = 1; n <= p.waypoints.count; ++n) write_dat_waypoint(p.waypoints.entry(n));
+    }
+
+    void write_dat_waypoint(const Waypoint& w) {
+        const auto signed_degrees = [](std::string_view text, std::size_t digits, char negative,
+                                       double& degrees) {
+            const char letter = text.empty() || text[0] == negative ? 'N' : text[0];
+            return decode_angle(text, digits, letter, negative, degrees);
+        };
+        FixReport fix;
+        double lat = 0, lon = 0;
+        if (!signed_degrees(w.latitude_text, 2, 'S', lat) ||
+            !signed_degrees(w.longitude_text, 3, 'W', lon) || lat > 90 || lon > 180) {
+            err_ << "orbiline-export: " << o_.waypoint_file << ": waypoint \"" << w.name
+                 << "\" left out: no position\n";
+            return;
+        }
+        if (o_.waypoint_datum == 'B') {
+            const auto wgs = datum_.tokyo_to_wgs84({lat, lon});
+            if (!wgs) return;
+            lat = wgs->latitude_deg;
+            lon = wgs->longitude_deg;
+        }
+        fix.has_position = true;
+        fix.latitude_deg = lat;
+        fix.longitude_deg = lon;
+        writer_.add_waypoint(fix, w.name, {});
+    }
+
+    void write_comment_waypoints(std::size_t i) {
+        const std::string path = comment_file_of(o_.logs[i]);
+        if (::access(path.c_str(), F_OK) != 0) return;
+        Comments& c = comments_[i];
+        c.text = read_whole_file(path);
+        std::string_view sentence;
+        bool odd = true;
+        for_each_line(c.text, [&](std::string_view line) {
+            if (odd) {
+                sentence = line;
+            } else {
+                add_comment(c, sentence, line);
+            }
+            odd = !odd;
+        });
+    }
+
+    void add_comment(Comments& c, std::string_view sentence, std::string_view comment) {
+        std::string& desc = c.by_line[sentence];
+        if (!desc.empty()) desc += '\n';
+        desc.append(comment);
+        const DecodedFix d = decode(comment_kinds_, sentence);
+        if (d.fix) writer_.add_waypoint(*d.fix, comment, d.datum_note);
+    }
+
+    void write_track(std::size_t i) {
+        const std::string text = read_whole_file(o_.logs[i]);
+        const std::string name = file_name_of(o_.logs[i]);
+        Comments& c = comments_[i];
+        for (auto& kind : kinds_) kind->reset();
+        writer_.begin_track(name, {});
+        std::string note, pending;
+        const auto add = [&](const DecodedFix& d) {
+            if (!d.fix) return;
+            if (!gpx_position_ok(*d.fix)) {
+                writer_.end_segment();
+                return;
+            }
+            if (d.datum_note != note) {
+                note.assign(d.datum_note);
+                writer_.begin_track(name, note);
+            }
+            writer_.add_point(*d.fix, pending);
+            pending.clear();
+        };
+        for_each_line(text, [&](std::string_view line) {
+            if (!c.by_line.empty()) take_comment(c, line, pending);
+            add(decode(kinds_, line));
+        });
+        for (auto& kind : kinds_) add(kind->finish());
+    }
+
+    // A comment goes to the first line of the log that is its sentence.
+    static void take_comment(Comments& c, std::string_view line, std::string& pending) {
+        const auto it = c.by_line.find(line);
+        if (it == c.by_line.end()) return;
+        if (!pending.empty()) pending += '\n';
+        pending += it->second;
+        c.by_line.erase(it);
+    }
+
+    const ExportOptions& o_;
+    std::ostream& err_;
+    DatumService datum_;
+    GpxTrackWriter writer_;
+    std::vector<std::unique_ptr<LineKind>> kinds_, comment_kinds_;
+    std::vector<Comments> comments_;
+};
+
+}  // namespace
+
+std::string comment_file_of(const std::string& log_path) {
+    const std::filesystem::path path(log_path);
+    std::string name = path.filename().string();
+    if (name.empty()) return {};
+    name[0] = 'C';
+    return (path.parent_path() / name).string();
+}
+
+int run_export(const ExportOptions& options, std::ostream& err) {
+    return Exporter(options, err).run();
+}
+
+}  // namespace orbiline

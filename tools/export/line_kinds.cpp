@@ -1,0 +1,43 @@
+#include "export/line_kinds.h"
+
+#include "control/sentence.h"
+#include "recording/gpx_recording.h"
+#include "sources/receiver_report.h"
+
+namespace orbiline {
+
+namespace {
+
+// The receiver's own sentence: one fix per sentence.
+class ReceiverLines final : public LineKind {
+  public:
+    explicit ReceiverLines(const DatumService& datum) : datum_(datum) {}
+    bool claims(std::string_view line) const override { return is_receiver_sentence(line); }
+    DecodedFix take(std::string_view line) override {
+        cut_fields(line, fields_);
+        receiver_report(fields_, datum_, report_);
+        if (report_.datum != ReportDatum::unknown) return {&report_.fix, {}};
+        if (note_letter_ != report_.datum_letter) {
+            note_letter_ = report_.datum_letter;
+            note_ = unconverted_datum_note(note_letter_);
+        }
+        return {&report_.fix, note_};
+    }
+
+  private:
+    const DatumService& datum_;
+    SentenceFields fields_;
+    ReceiverReport report_;
+    char note_letter_ = 0;
+    std::string note_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<LineKind>> make_line_kinds(const DatumService& datum) {
+    std::vector<std::unique_ptr<LineKind>> kinds;
+    kinds.push_back(std::make_unique<ReceiverLines>(datum));
+    return kinds;
+}
+
+}  // namespace orbiline

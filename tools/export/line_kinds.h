@@ -1,0 +1,35 @@
+// The kinds of recorded line the exporter turns into fixes. Each kind claims its own lines and
+// hands back a fix whenever a line completes one; a kind that gathers several lines per fix
+// hands the last one back at the end of the file. Receiver sentences are one kind; the NMEA
+// and gpsd JSON decoders join the list in make_line_kinds as kinds of their own.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sources/fix_report.h"
+
+namespace orbiline {
+
+class DatumService;
+
+struct DecodedFix {
+    const FixReport* fix = nullptr;  // null: no fix yet
+    std::string_view datum_note;     // empty for WGS-84 positions
+};
+
+class LineKind {
+  public:
+    virtual ~LineKind() = default;
+    virtual bool claims(std::string_view line) const = 0;
+    virtual DecodedFix take(std::string_view line) = 0;
+    virtual DecodedFix finish() { return {}; }
+    // Back to the state before the first line (a new file begins).
+    virtual void reset() {}
+};
+
+// Every kind, in the order they are asked.
+std::vector<std::unique_ptr<LineKind>> make_line_kinds(const DatumService& datum);
+
+}  // namespace orbiline
