@@ -82,9 +82,4 @@ const DatumService& datum_service(Program& p) {
     return *p.datum;
 }
 
-std::string DatumService::operation_name() const {
-    const PJ_PROJ_INFO info = proj_pj_info(impl_->tokyo_to_wgs84);
-    return info.description ? info.description : "";
-}
-
 }  // namespace orbiline

@@ -23,8 +23,6 @@ class DatumService {
 
     std::optional<LatLon> tokyo_to_wgs84(LatLon tokyo) const;
     std::optional<LatLon> wgs84_to_tokyo(LatLon wgs84) const;
-    // The name of the transformation PROJ chose, for messages and tests.
-    std::string operation_name() const;
 
   private:
     struct Impl;

@@ -84,7 +84,7 @@ void GpxTrackWriter::begin_track(std::string_view name, std::string_view desc) {
 // What an operation changes, kept so that a failed write leaves the writer as it was and the
 // operation can be run again (the file was put back by take_back).
 struct GpxTrackWriter::Saved {
-    std::string unsent, written_tail, last_head, last_rest, last_desc;
+    std::string unsent, written_tail, last_head, last_rest, last_desc, after_point;
     off_t body_end, last_point_at;
     bool in_track, in_segment;
     std::size_t points;
@@ -96,7 +96,7 @@ void GpxTrackWriter::all_or_nothing(Op op) {
         op();
         return;
     }
-    Saved saved{unsent_,   written_tail_,  last_head_, last_rest_,  last_desc_,
+    Saved saved{unsent_,   written_tail_,  last_head_, last_rest_,  last_desc_, after_point_,
                 body_end_, last_point_at_, in_track_,  in_segment_, points_};
     try {
         op();
@@ -106,6 +106,7 @@ void GpxTrackWriter::all_or_nothing(Op op) {
         last_head_ = std::move(saved.last_head);
         last_rest_ = std::move(saved.last_rest);
         last_desc_ = std::move(saved.last_desc);
+        after_point_ = std::move(saved.after_point);
         body_end_ = saved.body_end;
         last_point_at_ = saved.last_point_at;
         in_track_ = saved.in_track;
@@ -131,6 +132,7 @@ void GpxTrackWriter::append_point(const FixReport& fix, std::string_view desc) {
     last_rest_.clear();
     append_point_rest(last_rest_, "trkpt", fix);
     last_desc_.assign(desc);
+    after_point_.clear();
     const bool keep = flush_ == Flush::every_point && seekable_;
     last_point_at_ = keep ? body_end_ + static_cast<off_t>(unsent_.size()) : -1;
     unsent_ += last_head_;
@@ -147,15 +149,18 @@ bool GpxTrackWriter::rewrite_last_point_desc(std::string_view desc) {
 }
 
 void GpxTrackWriter::rewrite_last_point(std::string_view desc) {
-    // The file holds the point and the closing tags after it; what came after the point since
-    // (a segment's or track's end) is not written yet and follows the point again.
+    // The file holds the point, what followed it since (a segment's or track's end, written by
+    // an earlier rewrite) and the closing tags; what followed and is not written yet comes after.
     std::string old_text = last_head_;
     append_text_element(old_text, "desc", last_desc_);
     old_text += last_rest_;
+    old_text += after_point_;
     old_text += written_tail_;
     std::string text = last_head_;
     append_text_element(text, "desc", desc);
     text += last_rest_;
+    text += after_point_;
+    after_point_ += unsent_;
     unsent_.insert(0, text);
     body_end_ = last_point_at_;
     written_tail_ = std::move(old_text);

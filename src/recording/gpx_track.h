@@ -74,6 +74,7 @@ class GpxTrackWriter {
     off_t body_end_ = 0;        // where the unsent body begins in the file
     off_t last_point_at_ = -1;  // where the last point begins; -1: not in the file or none
     std::string last_head_, last_rest_, last_desc_;  // the last point, around its desc
+    std::string after_point_;  // what the file holds between the last point and written_tail_
     std::size_t points_ = 0;
 };
 
