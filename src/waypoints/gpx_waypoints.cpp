@@ -38,6 +38,8 @@ bool number_of(const char* text, double& value) {
 
 // The name as the screen shows it: printable ASCII as it is, any other character one "?".
 std::string screen_name(std::string_view utf8) {
+    const auto first = utf8.find_first_not_of(" \t\r\n");
+    utf8 = first == std::string_view::npos ? std::string_view{} : utf8.substr(first);
     std::string name;
     for (std::size_t i = 0; i < utf8.size() && name.size() < kNameCells; ++i) {
         const auto b = static_cast<unsigned char>(utf8[i]);
@@ -52,9 +54,7 @@ std::string screen_name(std::string_view utf8) {
         }
     }
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    std::size_t lead = 0;
-    while (lead < name.size() && name[lead] == ' ') ++lead;
-    return name.substr(lead);
+    return name;
 }
 
 struct Collected {

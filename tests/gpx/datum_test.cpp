@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gpx/cs2cs.h"
+#include "support/cs2cs.h"
 
 namespace orbiline {
 namespace {

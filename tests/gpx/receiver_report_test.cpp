@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "fix/datum.h"
-#include "gpx/cs2cs.h"
+#include "support/cs2cs.h"
 #include "support/sentences.h"
 
 namespace orbiline {

@@ -1,4 +1,4 @@
-#include "gpx/cs2cs.h"
+#include "support/cs2cs.h"
 
 #include <gtest/gtest.h>
 
