@@ -29,8 +29,8 @@ std::string gpx_of(const std::string& body) {
 }
 
 std::string wpt(double lat, double lon, const std::string& inner = "") {
-    return "<wpt lat=\"" + std::to_string(lat) + "\" lon=\"" + std::to_string(lon) + "\">" +
-           inner + "</wpt>";
+    return "<wpt lat=\"" + std::to_string(lat) + "\" lon=\"" + std::to_string(lon) + "\">" + inner +
+           "</wpt>";
 }
 
 struct OddCase {
@@ -67,8 +67,8 @@ std::string many_points(int n) {
 INSTANTIATE_TEST_SUITE_P(
     Waypoints, OddGpx,
     ::testing::Values(
-        OddCase{"markup", gpx_of(wpt(35.6, 139.7, "<name>A&amp;B &lt;1&gt;</name>")), 1,
-                "A&B <1>", ""},
+        OddCase{"markup", gpx_of(wpt(35.6, 139.7, "<name>A&amp;B &lt;1&gt;</name>")), 1, "A&B <1>",
+                ""},
         OddCase{"nonAscii", gpx_of(wpt(35.6, 139.7, "<name>東京駅 café</name>")), 1, "??? caf?",
                 ""},
         OddCase{"longName", gpx_of(wpt(35.6, 139.7, "<name>  Shinagawa Station  </name>")), 1,
@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         OddCase{"tenThousand", many_points(10000), 10, "P0", "first ten"},
         OddCase{"none", gpx_of(""), 0, "", "no waypoints"},
         OddCase{"routeOnly",
-                gpx_of("<rte><rtept lat=\"35\" lon=\"139\"><name>R1</name></rtept></rte>"), 1,
-                "R1", ""},
+                gpx_of("<rte><rtept lat=\"35\" lon=\"139\"><name>R1</name></rtept></rte>"), 1, "R1",
+                ""},
         OddCase{"broken", "<gpx><wpt lat=\"35\" lon=\"139\">", 0, "", "not a GPX file"},
         OddCase{"notGpx", "<kml></kml>", 0, "", "not a GPX file"},
         OddCase{"empty", "", 0, "", "not a GPX file"}),
@@ -134,10 +134,10 @@ TEST(GpxWaypointFile, LoadsInFileOrder) {
     const auto path = dir.path() / "home.gpx";
     {
         std::FILE* f = std::fopen(path.c_str(), "w");
-        std::fputs(gpx_of(wpt(35.6, 139.7, "<name>HOME</name>") +
-                          wpt(35.7, 139.8, "<name>WORK</name>"))
-                       .c_str(),
-                   f);
+        std::fputs(
+            gpx_of(wpt(35.6, 139.7, "<name>HOME</name>") + wpt(35.7, 139.8, "<name>WORK</name>"))
+                .c_str(),
+            f);
         std::fclose(f);
     }
     FakeHost host;

@@ -1,0 +1,171 @@
+// orbiline-export as a user runs it: the sample drive to GPX that the schema, gpsbabel and
+// PROJ's cs2cs agree with; a log's comments as waypoints and point descriptions; several
+// files; standard output; WAYPOI.DAT; files that cannot be read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "support/cs2cs.h"
+#include "support/files.h"
+#include "support/gpx_check.h"
+#include "support/run_binary.h"
+
+namespace orbiline {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+
+const fs::path kSamples = fs::path(ORBILINE_SOURCE_DIR) / "samples";
+
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(file));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The Tokyo-datum position of a sentence line as its characters spell it, when it has one.
+bool raw_position(const std::string& line, LatLon& p) {
+    if (line.size() < 63 || line[19] != 'N' || line[27] != 'E' || line[61] == '0') return false;
+    const auto num = [&](std::size_t at, std::size_t n) { return std::stod(line.substr(at, n)); };
+    p.latitude_deg = num(20, 2) + num(22, 2) / 60 + num(24, 3) / 36000;
+    p.longitude_deg = num(28, 3) + num(31, 2) / 60 + num(33, 3) / 36000;
+    return true;
+}
+
+// "YYMMDD?HHMMSS" of a UTC-mode sentence as xsd:dateTime.
+std::string utc_of(const std::string& line) {
+    const std::string f = line.substr(6, 13);
+    return "19" + f.substr(0, 2) + "-" + f.substr(2, 2) + "-" + f.substr(4, 2) + "T" +
+           f.substr(7, 2) + ":" + f.substr(9, 2) + ":" + f.substr(11, 2) + "Z";
+}
+
+class Export : public ::testing::Test {
+  protected:
+    testing::RunResult run(const std::vector<std::string>& args) {
+        return testing::run_program(testing::built_program("orbiline-export"), args, dir.string());
+    }
+    testing::ScratchDirectory scratch{"orbiline-export"};
+    const fs::path& dir = scratch.path();
+};
+
+TEST_F(Export, SampleDriveAgreesWithGpsbabelAndCs2cs) {
+    const auto r = run({(kSamples / "drive.log").string(), "-o", "drive.gpx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::gpx_schema_errors(dir / "drive.gpx"), "");
+    std::vector<LatLon> tokyo;
+    std::vector<std::string> times;
+    for (const std::string& line : lines_of(kSamples / "drive.log")) {
+        LatLon p;
+        if (!raw_position(line, p)) continue;
+        tokyo.push_back(p);
+        times.push_back(utc_of(line));
+    }
+    ASSERT_GT(tokyo.size(), 3000u);
+    const std::vector<LatLon> expected = testing::cs2cs_tokyo_to_wgs84(tokyo);
+    const auto points = testing::gpsbabel_points(dir / "drive.gpx", true);
+    ASSERT_EQ(points.size(), tokyo.size());
+    ASSERT_EQ(expected.size(), tokyo.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        ASSERT_NEAR(points[i].latitude_deg, expected[i].latitude_deg, 1e-6) << i;
+        ASSERT_NEAR(points[i].longitude_deg, expected[i].longitude_deg, 1e-6) << i;
+        ASSERT_EQ(points[i].time, times[i]) << i;
+    }
+    // The exact digits, beyond gpsbabel's six decimals.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((dir / "drive.gpx").c_str()));
+    const auto first = doc.child("gpx").child("trk").child("trkseg").child("trkpt");
+    EXPECT_NEAR(first.attribute("lat").as_double(), expected[0].latitude_deg, 1e-9);
+    EXPECT_NEAR(first.attribute("lon").as_double(), expected[0].longitude_deg, 1e-9);
+    EXPECT_STREQ(doc.child("gpx").child("trk").child_value("name"), "drive.log");
+}
+
+// A live run's log and comment file: C for the first character of the name.
+TEST_F(Export, CommentsBecomeWaypointsAheadOfTheTrack) {
+    const std::vector<std::string> log = lines_of(kSamples / "drive.log");
+    {
+        std::ofstream out(dir / "96022833.500", std::ios::binary);
+        for (const std::string& line : log) out << line << "\r\n";
+        std::ofstream comments(dir / "C6022833.500", std::ios::binary);
+        comments << log[1000] << "\r\nbridge & <tunnel>\r\n" << log[2000] << "\r\nrest\r\n";
+        comments << log[5] << "\r\nbefore the fix\r\n";
+    }
+    const auto r = run({"96022833.500", "-o", "out.gpx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::gpx_schema_errors(dir / "out.gpx"), "");
+    const auto waypoints = testing::gpsbabel_points(dir / "out.gpx", false);
+    ASSERT_EQ(waypoints.size(), 2u);  // the comment before the fix has no position
+    EXPECT_EQ(waypoints[0].name, "bridge & <tunnel>");
+    EXPECT_EQ(waypoints[0].time, utc_of(log[1000]));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((dir / "out.gpx").c_str()));
+    int described = 0;
+    std::string first_desc;
+    for (auto point : doc.child("gpx").child("trk").child("trkseg").children("trkpt"))
+        if (*point.child_value("desc")) {
+            if (++described == 1) first_desc = point.child_value("desc");
+        }
+    EXPECT_EQ(described, 3);  // the early comment goes to the first point
+    EXPECT_EQ(first_desc, "before the fix");
+}
+
+TEST_F(Export, OneTrackPerFileToStandardOutput) {
+    fs::copy_file(kSamples / "drive.log", dir / "a.log");
+    fs::copy_file(kSamples / "drive.log", dir / "b.log");
+    const auto r = run({"a.log", "b.log"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    {
+        std::ofstream out(dir / "stdout.gpx", std::ios::binary);
+        out << r.out;
+    }
+    EXPECT_EQ(testing::gpx_schema_errors(dir / "stdout.gpx"), "");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(r.out.c_str()));
+    std::vector<std::string> names;
+    for (auto trk : doc.child("gpx").children("trk")) names.push_back(trk.child_value("name"));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.log", "b.log"}));
+}
+
+TEST_F(Export, WaypointFileInWgs84) {
+    const auto r = run({"--waypoints", (kSamples / "WAYPOI.DAT").string(), "-o", "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    {
+        std::ofstream out(dir / "w.gpx", std::ios::binary);
+        out << r.out;
+    }
+    EXPECT_EQ(testing::gpx_schema_errors(dir / "w.gpx"), "");
+    const auto points = testing::gpsbabel_points(dir / "w.gpx", false);
+    ASSERT_EQ(points.size(), 5u);
+    EXPECT_EQ(points[0].name, "TOKYO");
+    const auto expected = testing::cs2cs_tokyo_to_wgs84(
+        {{35 + 40 / 60.0 + 40.8 / 3600, 139 + 46 / 60.0 + 4.5 / 3600}});
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_NEAR(points[0].latitude_deg, expected[0].latitude_deg, 1e-6);
+    EXPECT_NEAR(points[0].longitude_deg, expected[0].longitude_deg, 1e-6);
+}
+
+TEST_F(Export, UnreadableFileEndsWithStatus2AndLeavesTheOutput) {
+    {
+        std::ofstream out(dir / "keep.gpx");
+        out << "mine";
+    }
+    fs::create_directories(dir / "folder");
+    for (const char* bad : {"missing.log", "folder"}) {
+        const auto r = run({(kSamples / "drive.log").string(), bad, "-o", "keep.gpx"});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find(std::string("cannot read ") + bad), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(read_file(dir / "keep.gpx"), "mine");
+    EXPECT_EQ(run({}).status, 2);
+}
+
+}  // namespace
+}  // namespace orbiline
