@@ -1,6 +1,7 @@
 // Timings of the pieces every sentence goes through: the acceptance test and the field cut, the
-// numeric value of field texts, formatted printing (repeated and changing items), and a whole fix
-// update on a running program.
+// numeric value of field texts, formatted printing (repeated and changing items), a whole fix
+// update on a running program, and a sentence turned into a GPX track point as orbiline-export
+// does it (the Tokyo datum converted by PROJ, the point formatted and written).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -11,8 +12,11 @@
 #include "console/numbers.h"
 #include "console/screen.h"
 #include "control/sentence.h"
+#include "fix/datum.h"
 #include "fix/status_panel.h"
+#include "recording/gpx_track.h"
 #include "robustness/running_program.h"
+#include "sources/receiver_report.h"
 
 namespace orbiline {
 namespace {
@@ -33,6 +37,25 @@ void BM_AcceptAndCut(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AcceptAndCut);
+
+void BM_SentenceToGpx(benchmark::State& state) {
+    const DatumService datum;
+    GpxTrackWriter writer;
+    writer.open("/dev/null", GpxTrackWriter::Flush::batched, "bench");
+    SentenceFields fields;
+    ReceiverReport report;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& line = drive()[i++ % drive().size()];
+        if (!is_receiver_sentence(line)) continue;
+        cut_fields(line, fields);
+        receiver_report(fields, datum, report);
+        writer.add_point(report.fix);
+    }
+    writer.finish();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SentenceToGpx);
 
 void BM_NumericValue(benchmark::State& state) {
     static constexpr std::array<std::string_view, 8> kTexts{"   45", " 60",   "3540", "123",

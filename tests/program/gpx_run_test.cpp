@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 class GpxRun : public ::testing::Test {
   protected:
     testing::RunResult orbiline(std::vector<std::string> extra) {
-        std::vector<std::string> args{"--headless", "--mode",      "0", "--file",  "drive.log",
-                                      "--start",    "259,112",     "--plot-mode", "0",
-                                      "--scale",    "2",           "--text",   "out.txt"};
+        std::vector<std::string> args{"--headless", "--mode",  "0",           "--file", "drive.log",
+                                      "--start",    "259,112", "--plot-mode", "0",      "--scale",
+                                      "2",          "--text",  "out.txt"};
         args.insert(args.end(), extra.begin(), extra.end());
         return testing::run_program(testing::built_program("orbiline"), args, dir.string(),
                                     {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}});
@@ -48,7 +48,8 @@ TEST_F(GpxRun, CommentsGoIntoThePointOfTheirFix) {
     ASSERT_TRUE(doc.load_file((dir / "track.gpx").c_str()));
     std::vector<std::pair<std::string, std::string>> described;  // time, desc
     for (auto p : doc.child("gpx").child("trk").child("trkseg").children("trkpt"))
-        if (*p.child_value("desc")) described.emplace_back(p.child_value("time"), p.child_value("desc"));
+        if (*p.child_value("desc"))
+            described.emplace_back(p.child_value("time"), p.child_value("desc"));
     ASSERT_EQ(described.size(), 2u);
     EXPECT_EQ(described[0].second, "bridge & <x>");
     EXPECT_EQ(described[1].second, "second");
