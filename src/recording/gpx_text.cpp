@@ -8,11 +8,19 @@ namespace orbiline {
 
 namespace {
 
+// Values a GPX number element may hold: finite and below this in magnitude (a field that spells
+// 4E300 is no height).
+constexpr double kLargestValue = 1e7;
+
+bool usable(double value, double lowest = -kLargestValue) {
+    return std::isfinite(value) && value >= lowest && value < kLargestValue;
+}
+
 void append_fixed(std::string& out, double value, int decimals) {
     char text[64];
     const auto r =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    out.append(text, r.ptr);
+    if (r.ec == std::errc{}) out.append(text, r.ptr);
 }
 
 void append_int(std::string& out, long value, int min_digits = 1) {
@@ -157,7 +165,7 @@ void append_point_head(std::string& out, std::string_view tag, const FixReport& 
     out += "\" lon=\"";
     append_fixed(out, written_longitude(f.longitude_deg), 9);
     out += "\">";
-    if (f.has_altitude && std::isfinite(f.altitude_msl_m))
+    if (f.has_altitude && usable(f.altitude_msl_m))
         append_number_element(out, "ele", f.altitude_msl_m, 1);
     if (time_ok(f)) append_time(out, f);
 }
@@ -170,12 +178,10 @@ void append_point_rest(std::string& out, std::string_view tag, const FixReport& 
         append_int(out, f.satellites_used);
         out += "</sat>";
     }
-    if (f.has_hdop && f.hdop >= 0 && std::isfinite(f.hdop))
-        append_number_element(out, "hdop", f.hdop, 2);
-    if (f.has_pdop && f.pdop >= 0 && std::isfinite(f.pdop))
-        append_number_element(out, "pdop", f.pdop, 2);
-    const bool speed = f.has_speed && std::isfinite(f.speed_mps);
-    const bool course = f.has_course && std::isfinite(f.course_deg);
+    if (f.has_hdop && usable(f.hdop, 0)) append_number_element(out, "hdop", f.hdop, 2);
+    if (f.has_pdop && usable(f.pdop, 0)) append_number_element(out, "pdop", f.pdop, 2);
+    const bool speed = f.has_speed && usable(f.speed_mps, 0);
+    const bool course = f.has_course && usable(f.course_deg, 0) && f.course_deg < 360;
     if (speed || course) {
         out += "<extensions>";
         if (speed) append_number_element(out, "orbiline:speed", f.speed_mps, 3);

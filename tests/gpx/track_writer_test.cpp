@@ -141,6 +141,23 @@ TEST_F(TrackWriter, LongitudeWithinRangeAndNoPointBeyondThePole) {
     EXPECT_EQ(count_of(text, "<trkpt"), 2);
 }
 
+// A height field that spells 4E300 is no height: such numbers are left out, not printed.
+TEST_F(TrackWriter, NumbersBeyondReasonLeftOut) {
+    FixReport f = fix_at(35.6, 139.7);
+    f.altitude_msl_m = 4e300;
+    f.speed_mps = 1e300;
+    f.hdop = -1;
+    f.course_deg = 360;
+    writer.open(file.string(), GpxTrackWriter::Flush::every_point, "test");
+    writer.add_point(f);
+    writer.finish();
+    EXPECT_EQ(gpx_schema_errors(file), "");
+    const std::string text = read_file(file);
+    for (const char* tag : {"<ele>", "<hdop>", "<extensions>"})
+        EXPECT_EQ(text.find(tag), std::string::npos) << tag;
+    EXPECT_NE(text.find("<pdop>1.90</pdop>"), std::string::npos);
+}
+
 TEST_F(TrackWriter, ReplacesAFileAndWritesThroughALink) {
     const fs::path target = scratch.path() / "target.gpx";
     {
