@@ -54,10 +54,15 @@ void record_gpx_fix(Program& p) {
     GpxRecording& g = p.gpx;
     if (!g.writer.is_open()) return;
     receiver_report(p.fields, *p.datum, g.report);
-    if (g.report.datum == ReportDatum::unknown)
-        record_fix_report(p, g.report.fix, unconverted_datum_note(g.report.datum_letter));
-    else
+    if (g.report.datum != ReportDatum::unknown) {
         record_fix_report(p, g.report.fix);
+        return;
+    }
+    if (g.note_letter != g.report.datum_letter) {
+        g.note_letter = g.report.datum_letter;
+        g.unconverted_note = unconverted_datum_note(g.note_letter);
+    }
+    record_fix_report(p, g.report.fix, g.unconverted_note);
 }
 
 void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_note) {

@@ -20,6 +20,8 @@ struct GpxRecording {
     GpxTrackWriter writer;
     ReceiverReport report;   // the latest receiver fix, filled again for every sentence
     std::string track_note;  // desc of the track being written
+    char note_letter = 0;    // the datum letter unconverted_note is for
+    std::string unconverted_note;
     bool track_started = false;
     std::string last_point_line;  // the line of the fix whose point was written last
     std::string pending_desc;     // comments for the next point

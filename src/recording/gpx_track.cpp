@@ -81,37 +81,38 @@ void GpxTrackWriter::begin_track(std::string_view name, std::string_view desc) {
     in_track_ = true;
 }
 
-// What an operation changes, kept so that a failed write leaves the writer as it was and the
-// operation can be run again (the file was put back by take_back).
-struct GpxTrackWriter::Saved {
-    std::string unsent, written_tail, last_head, last_rest, last_desc, after_point;
-    off_t body_end, last_point_at;
-    bool in_track, in_segment;
-    std::size_t points;
-};
-
 template <class Op>
 void GpxTrackWriter::all_or_nothing(Op op) {
     if (flush_ != Flush::every_point) {
         op();
         return;
     }
-    Saved saved{unsent_,   written_tail_,  last_head_, last_rest_,  last_desc_, after_point_,
-                body_end_, last_point_at_, in_track_,  in_segment_, points_};
+    Saved& k = saved_;  // its strings keep their storage from point to point
+    k.unsent.assign(unsent_);
+    k.written_tail.assign(written_tail_);
+    k.last_head.assign(last_head_);
+    k.last_rest.assign(last_rest_);
+    k.last_desc.assign(last_desc_);
+    k.after_point.assign(after_point_);
+    k.body_end = body_end_;
+    k.last_point_at = last_point_at_;
+    k.in_track = in_track_;
+    k.in_segment = in_segment_;
+    k.points = points_;
     try {
         op();
     } catch (...) {
-        unsent_ = std::move(saved.unsent);
-        written_tail_ = std::move(saved.written_tail);
-        last_head_ = std::move(saved.last_head);
-        last_rest_ = std::move(saved.last_rest);
-        last_desc_ = std::move(saved.last_desc);
-        after_point_ = std::move(saved.after_point);
-        body_end_ = saved.body_end;
-        last_point_at_ = saved.last_point_at;
-        in_track_ = saved.in_track;
-        in_segment_ = saved.in_segment;
-        points_ = saved.points;
+        unsent_.swap(k.unsent);
+        written_tail_.swap(k.written_tail);
+        last_head_.swap(k.last_head);
+        last_rest_.swap(k.last_rest);
+        last_desc_.swap(k.last_desc);
+        after_point_.swap(k.after_point);
+        body_end_ = k.body_end;
+        last_point_at_ = k.last_point_at;
+        in_track_ = k.in_track;
+        in_segment_ = k.in_segment;
+        points_ = k.points;
         throw;
     }
 }

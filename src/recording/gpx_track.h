@@ -52,7 +52,14 @@ class GpxTrackWriter {
     std::size_t points() const { return points_; }
 
   private:
-    struct Saved;
+    // What an operation changes, kept so that a failed write leaves the writer as it was and the
+    // operation can be run again (take_back has put the file back as it was).
+    struct Saved {
+        std::string unsent, written_tail, last_head, last_rest, last_desc, after_point;
+        off_t body_end = 0, last_point_at = -1;
+        bool in_track = false, in_segment = false;
+        std::size_t points = 0;
+    };
     template <class Op>
     void all_or_nothing(Op op);
     void append_point(const FixReport& fix, std::string_view desc);
@@ -76,6 +83,7 @@ class GpxTrackWriter {
     std::string last_head_, last_rest_, last_desc_;  // the last point, around its desc
     std::string after_point_;  // what the file holds between the last point and written_tail_
     std::size_t points_ = 0;
+    Saved saved_;
 };
 
 }  // namespace orbiline
