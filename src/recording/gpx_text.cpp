@@ -1,5 +1,6 @@
 #include "recording/gpx_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,14 +17,31 @@ bool usable(double value, double lowest = -kLargestValue) {
     return std::isfinite(value) && value >= lowest && value < kLargestValue;
 }
 
+void append_int(std::string& out, long value, int min_digits = 1);
+
+// value with the given decimals (at most 9), rounded to the nearest. The usual values (degrees,
+// metres) go through integers, much faster than a general conversion.
 void append_fixed(std::string& out, double value, int decimals) {
+    constexpr std::array<double, 10> kScale{1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scaled = value * kScale[decimals];
+    if (std::fabs(scaled) < 4e15) {
+        const long long n = std::llround(scaled);
+        const auto unit = static_cast<long long>(kScale[decimals]);
+        if (n < 0) out += '-';
+        const long long magnitude = n < 0 ? -n : n;
+        append_int(out, static_cast<long>(magnitude / unit));
+        if (decimals == 0) return;
+        out += '.';
+        append_int(out, static_cast<long>(magnitude % unit), decimals);
+        return;
+    }
     char text[64];
     const auto r =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     if (r.ec == std::errc{}) out.append(text, r.ptr);
 }
 
-void append_int(std::string& out, long value, int min_digits = 1) {
+void append_int(std::string& out, long value, int min_digits) {
     char text[24];
     const auto r = std::to_chars(text, text + sizeof text, value < 0 ? -value : value);
     if (value < 0) out += '-';
@@ -39,26 +57,30 @@ double written_longitude(double lon) {
     return l - 180.0;
 }
 
+// Digits of value (below 10^digits) into text, with leading zeros.
+void put_digits(char* text, long value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        text[i] = static_cast<char>('0' + value % 10);
+}
+
+// Checked by time_ok: every piece fits its digits.
 void append_time(std::string& out, const FixReport& f) {
-    out += "<time>";
-    append_int(out, f.year, 4);
-    out += '-';
-    append_int(out, f.month, 2);
-    out += '-';
-    append_int(out, f.day, 2);
-    out += 'T';
-    append_int(out, f.hour, 2);
-    out += ':';
-    append_int(out, f.minute, 2);
-    out += ':';
+    char text[] = "<time>YYYY-MM-DDThh:mm:ss.fffZ</time>";
+    put_digits(text + 6, f.year, 4);
+    put_digits(text + 11, f.month, 2);
+    put_digits(text + 14, f.day, 2);
+    put_digits(text + 17, f.hour, 2);
+    put_digits(text + 20, f.minute, 2);
     const double whole = std::floor(f.second);
-    append_int(out, static_cast<long>(whole), 2);
+    put_digits(text + 23, static_cast<long>(whole), 2);
     const long millis = std::lround((f.second - whole) * 1000);
     if (millis > 0 && millis < 1000) {
-        out += '.';
-        append_int(out, millis, 3);
+        put_digits(text + 26, millis, 3);
+        out.append(text, sizeof text - 1);
+    } else {
+        out.append(text, 25);
+        out += "Z</time>";
     }
-    out += "Z</time>";
 }
 
 bool time_ok(const FixReport& f) {

@@ -128,18 +128,24 @@ void GpxTrackWriter::append_point(const FixReport& fix, std::string_view desc) {
         unsent_ += kSegmentOpen;
         in_segment_ = true;
     }
-    last_head_.clear();
-    append_point_head(last_head_, "trkpt", fix);
-    last_rest_.clear();
-    append_point_rest(last_rest_, "trkpt", fix);
-    last_desc_.assign(desc);
-    after_point_.clear();
-    const bool keep = flush_ == Flush::every_point && seekable_;
-    last_point_at_ = keep ? body_end_ + static_cast<off_t>(unsent_.size()) : -1;
-    unsent_ += last_head_;
-    append_text_element(unsent_, "desc", desc);
-    unsent_ += last_rest_;
     ++points_;
+    if (flush_ == Flush::batched || !seekable_) {  // never written over: formatted in place
+        last_point_at_ = -1;
+        append_point_head(unsent_, "trkpt", fix);
+        append_text_element(unsent_, "desc", desc);
+        append_point_rest(unsent_, "trkpt", fix);
+    } else {
+        last_head_.clear();
+        append_point_head(last_head_, "trkpt", fix);
+        last_rest_.clear();
+        append_point_rest(last_rest_, "trkpt", fix);
+        last_desc_.assign(desc);
+        after_point_.clear();
+        last_point_at_ = body_end_ + static_cast<off_t>(unsent_.size());
+        unsent_ += last_head_;
+        append_text_element(unsent_, "desc", desc);
+        unsent_ += last_rest_;
+    }
     if (flush_ == Flush::every_point || unsent_.size() >= kBatchBytes) flush();
 }
 
@@ -201,10 +207,15 @@ void GpxTrackWriter::flush() {
         unsent_.clear();
         return;
     }
-    scratch_.assign(unsent_);
-    scratch_ += tail();
-    write_at_end(scratch_);
-    body_end_ += static_cast<off_t>(unsent_.size());
+    const std::size_t body = unsent_.size();
+    unsent_ += tail();  // one write for the body and the closing tags
+    try {
+        write_at_end(unsent_);
+    } catch (...) {
+        unsent_.resize(body);
+        throw;
+    }
+    body_end_ += static_cast<off_t>(body);
     written_tail_.assign(tail());
     unsent_.clear();
 }

@@ -76,7 +76,6 @@ class GpxTrackWriter {
     Flush flush_ = Flush::every_point;
     bool in_track_ = false, in_segment_ = false;
     std::string unsent_;        // body not written yet
-    std::string scratch_;       // the body with the closing tags, for one write
     std::string written_tail_;  // what the file holds after the body (the closing tags)
     off_t body_end_ = 0;        // where the unsent body begins in the file
     off_t last_point_at_ = -1;  // where the last point begins; -1: not in the file or none

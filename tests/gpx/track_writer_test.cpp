@@ -141,6 +141,21 @@ TEST_F(TrackWriter, LongitudeWithinRangeAndNoPointBeyondThePole) {
     EXPECT_EQ(count_of(text, "<trkpt"), 2);
 }
 
+TEST_F(TrackWriter, NumberTexts) {
+    FixReport f = fix_at(-0.0000000004, -12.5, 0);
+    f.second = 7.25;  // NMEA and gpsd give fractions of a second
+    f.altitude_msl_m = -3.04;
+    writer.open(file.string(), GpxTrackWriter::Flush::every_point, "test");
+    writer.add_point(f);
+    writer.finish();
+    EXPECT_EQ(gpx_schema_errors(file), "");
+    const std::string text = read_file(file);
+    EXPECT_NE(text.find("lat=\"0.000000000\" lon=\"-12.500000000\"><ele>-3.0</ele>"
+                        "<time>2024-06-15T12:00:07.250Z</time>"),
+              std::string::npos)
+        << text;
+}
+
 // A height field that spells 4E300 is no height: such numbers are left out, not printed.
 TEST_F(TrackWriter, NumbersBeyondReasonLeftOut) {
     FixReport f = fix_at(35.6, 139.7);

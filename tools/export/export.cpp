@@ -56,18 +56,25 @@ std::string read_whole_file(const std::string& path) {
     return text;
 }
 
+// Calls take(piece) for every non-empty piece of text between two occurrences of separator.
+template <class Take>
+void for_each_piece(std::string_view text, char separator, Take take) {
+    while (!text.empty()) {
+        const void* at = std::memchr(text.data(), separator, text.size());
+        const std::size_t n =
+            at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : text.size();
+        if (n > 0) take(text.substr(0, n));
+        text.remove_prefix(n == text.size() ? n : n + 1);
+    }
+}
+
 // Calls take(line) for every line of text: lines end at CR or LF (a CR LF is one line end),
 // empty lines are skipped, and a character 26 ends the text.
 template <class Take>
 void for_each_line(std::string_view text, Take take) {
     const std::size_t mark = text.find(kEndMark);
     if (mark != std::string_view::npos) text = text.substr(0, mark);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
-        if (i > start) take(text.substr(start, i - start));
-        start = i + 1;
-    }
+    for_each_piece(text, '\n', [&](std::string_view piece) { for_each_piece(piece, '\r', take); });
 }
 
 std::string file_name_of(const std::string& path) {
