@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <pugixml.hpp>
+#include <regex>
 #include <sstream>
 
 #include "support/cs2cs.h"
@@ -151,6 +153,56 @@ TEST_F(Export, WaypointFileInWgs84) {
     EXPECT_NEAR(points[0].latitude_deg, expected[0].latitude_deg, 1e-6);
     EXPECT_NEAR(points[0].longitude_deg, expected[0].longitude_deg, 1e-6);
 }
+
+// gpsd's own report of a capture (its .chk): time -> position of every fix with a time.
+std::map<std::string, LatLon> gpsd_fixes(const fs::path& chk) {
+    const std::regex mode("\"mode\":([0-9])"), time("\"time\":\"([^\"]+?)(\\.000)?Z\""),
+        lat("\"lat\":([-0-9.]+)"), lon("\"lon\":([-0-9.]+)");
+    std::map<std::string, LatLon> fixes;
+    for (const std::string& line : lines_of(chk)) {
+        std::smatch m, t, a, o;
+        if (line.find("\"class\":\"TPV\"") == std::string::npos ||
+            !std::regex_search(line, m, mode) || std::stoi(m[1]) < 2 ||
+            !std::regex_search(line, t, time) || !std::regex_search(line, a, lat) ||
+            !std::regex_search(line, o, lon))
+            continue;
+        fixes[t[1].str() + "Z"] = {std::stod(a[1]), std::stod(o[1])};
+    }
+    return fixes;
+}
+
+class NmeaCapture : public Export, public ::testing::WithParamInterface<const char*> {};
+
+// Real receivers' NMEA: every fix gpsd reports becomes a point at the same place and time.
+TEST_P(NmeaCapture, AgreesWithGpsd) {
+    const fs::path capture = fs::path(ORBILINE_SOURCE_DIR) / "tests/data/nmea" / GetParam();
+    const auto r = run({capture.string(), "-o", "nmea.gpx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::gpx_schema_errors(dir / "nmea.gpx"), "");
+    const auto expected = gpsd_fixes(capture.string() + ".chk");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((dir / "nmea.gpx").c_str()));
+    std::size_t points = 0;
+    for (auto seg : doc.child("gpx").child("trk").children("trkseg"))
+        for (auto p : seg.children("trkpt")) {
+            ++points;
+            const auto it = expected.find(p.child_value("time"));
+            ASSERT_NE(it, expected.end()) << p.child_value("time");
+            EXPECT_NEAR(p.attribute("lat").as_double(), it->second.latitude_deg, 1e-8);
+            EXPECT_NEAR(p.attribute("lon").as_double(), it->second.longitude_deg, 1e-8);
+        }
+    EXPECT_EQ(points, expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, NmeaCapture,
+                         ::testing::Values("bu353s4.log", "ublox-neo-m9n-nmea.log", "mt3339.log"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name = name.substr(0, name.find('.'));
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST_F(Export, UnreadableFileEndsWithStatus2AndLeavesTheOutput) {
     {

@@ -81,10 +81,16 @@ std::string file_name_of(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-DecodedFix decode(std::vector<std::unique_ptr<LineKind>>& kinds, std::string_view line) {
+// The kind that claims the line, or null.
+LineKind* kind_of(std::vector<std::unique_ptr<LineKind>>& kinds, std::string_view line) {
     for (auto& kind : kinds)
-        if (kind->claims(line)) return kind->take(line);
-    return {};
+        if (kind->claims(line)) return kind.get();
+    return nullptr;
+}
+
+DecodedFix decode(std::vector<std::unique_ptr<LineKind>>& kinds, std::string_view line) {
+    LineKind* kind = kind_of(kinds, line);
+    return kind ? kind->take(line) : DecodedFix{};
 }
 
 // The comments of one log: sentence line -> comment texts, and the file's text they point into.
@@ -228,7 +234,10 @@ class Exporter {
         };
         for_each_line(text, [&](std::string_view line) {
             if (!c.by_line.empty()) take_comment(c, line, pending);
-            add(decode(kinds_, line));
+            LineKind* kind = kind_of(kinds_, line);
+            if (!kind) return;
+            add(kind->take(line));
+            for (DecodedFix d = kind->more(); d.fix; d = kind->more()) add(d);
         });
         for (auto& kind : kinds_) add(kind->finish());
     }

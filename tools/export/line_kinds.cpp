@@ -2,6 +2,7 @@
 
 #include "control/sentence.h"
 #include "recording/gpx_recording.h"
+#include "sources/nmea.h"
 #include "sources/receiver_report.h"
 
 namespace orbiline {
@@ -32,11 +33,35 @@ class ReceiverLines final : public LineKind {
     std::string note_;
 };
 
+// NMEA 0183: the sentences of one epoch make one fix, in WGS-84 already.
+class NmeaLines final : public LineKind {
+  public:
+    bool claims(std::string_view line) const override { return is_nmea_sentence(line); }
+    DecodedFix take(std::string_view line) override {
+        if (decoder_.take_line(line, fix_) != NmeaDecoder::Outcome::epoch_complete) return {};
+        return {&fix_, {}};
+    }
+    DecodedFix more() override {
+        if (!decoder_.take_pending(fix_)) return {};
+        return {&fix_, {}};
+    }
+    DecodedFix finish() override {
+        if (!decoder_.finish(fix_)) return {};
+        return {&fix_, {}};
+    }
+    void reset() override { decoder_ = NmeaDecoder{}; }
+
+  private:
+    NmeaDecoder decoder_;
+    FixReport fix_;
+};
+
 }  // namespace
 
 std::vector<std::unique_ptr<LineKind>> make_line_kinds(const DatumService& datum) {
     std::vector<std::unique_ptr<LineKind>> kinds;
     kinds.push_back(std::make_unique<ReceiverLines>(datum));
+    kinds.push_back(std::make_unique<NmeaLines>());
     return kinds;
 }
 

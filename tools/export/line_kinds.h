@@ -1,7 +1,8 @@
 // The kinds of recorded line the exporter turns into fixes. Each kind claims its own lines and
-// hands back a fix whenever a line completes one; a kind that gathers several lines per fix
-// hands the last one back at the end of the file. Receiver sentences are one kind; the NMEA
-// and gpsd JSON decoders join the list in make_line_kinds as kinds of their own.
+// hands back a fix whenever a line completes one (and further ones through more() when a line
+// completed several); a kind that gathers several lines per fix hands the last one back at the
+// end of the file. Receiver sentences and NMEA 0183 are kinds; the gpsd JSON decoder joins the
+// list in make_line_kinds as a kind of its own.
 #pragma once
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class LineKind {
     virtual ~LineKind() = default;
     virtual bool claims(std::string_view line) const = 0;
     virtual DecodedFix take(std::string_view line) = 0;
+    virtual DecodedFix more() { return {}; }
     virtual DecodedFix finish() { return {}; }
     // Back to the state before the first line (a new file begins).
     virtual void reset() {}

@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv) {
     CLI::App app{
-        "orbiline-export: recorded files (receiver sentences) to one GPX 1.1 file, one track "
+        "orbiline-export: recorded files (receiver sentences, NMEA 0183) to one GPX 1.1 file, one "
+        "track "
         "per file; a log's comment file (its name beginning with C) gives waypoints"};
     orbiline::ExportOptions o;
     std::string datum = "B";
