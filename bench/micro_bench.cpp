@@ -92,7 +92,7 @@ void BM_UpdateFix(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         run.p.current_line = fixes[i++ % fixes.size()];
-        cut_fields(run.p);
+        read_receiver_sentence(run.p);
         update_fix(run.p);
     }
     state.SetItemsProcessed(state.iterations());

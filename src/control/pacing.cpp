@@ -9,23 +9,17 @@ namespace {
 
 constexpr double kRestartGap = 3600;
 
-double number_at(std::string_view field, size_t first, size_t length) {
-    return first < field.size() ? numeric_value(field.substr(first, length)) : 0;
-}
-
 }  // namespace
 
-double receiver_seconds(std::string_view field1) {
-    if (field1.size() < 13) return -1;
-    const double days =
-        number_at(field1, 0, 2) * 372 + number_at(field1, 2, 2) * 31 + number_at(field1, 4, 2);
-    return days * 86400 + number_at(field1, 7, 2) * 3600 + number_at(field1, 9, 2) * 60 +
-           number_at(field1, 11, 2);
+double receiver_seconds(const DisplayFix& fix) {
+    if (!fix.has_clock) return -1;
+    const double days = fix.year * 372 + fix.month * 31 + fix.day;
+    return days * 86400 + fix.hour * 3600 + fix.minute * 60 + fix.second;
 }
 
 void pace_replay(Program& p) {
     if (p.pace <= 0 || p.config.live()) return;
-    const double t = receiver_seconds(p.fields[1]);
+    const double t = receiver_seconds(p.display_fix);
     if (t < 0) return;
     PaceState& s = p.pace_state;
     const std::int64_t now = p.host.monotonic_ms();

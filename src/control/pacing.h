@@ -1,9 +1,11 @@
 // Paced replay: with a pace X above 0, each accepted sentence of a replay waits until X times
-// the receiver's own clock (field 1) has passed since the first one. A time going backwards or
-// jumping more than an hour starts the pacing afresh. Pacing only waits; it never drops a line.
+// the receiver's own clock (the fix's date and time) has passed since the first one. A time going
+// backwards or jumping more than an hour starts the pacing afresh. Pacing only waits; it never
+// drops a line.
 #pragma once
 #include <cstdint>
-#include <string_view>
+
+#include "fix/display_fix.h"
 
 namespace orbiline {
 
@@ -15,9 +17,9 @@ struct PaceState {
     std::int64_t base_wall_ms = 0;
 };
 
-// Seconds since 1 January of year 00 by the date and time of field 1 (YYMMDD, mode, HHMMSS);
-// negative when the field holds no usable time.
-double receiver_seconds(std::string_view field1);
+// Seconds since 1 January of year 00 by the fix's date and time (months of 31 days, years of 12);
+// negative when the fix holds no usable time.
+double receiver_seconds(const DisplayFix& fix);
 void pace_replay(Program& p);
 
 }  // namespace orbiline

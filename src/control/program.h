@@ -16,6 +16,7 @@
 #include "control/recovery.h"
 #include "control/sentence.h"
 #include "fix/datum.h"
+#include "fix/display_fix.h"
 #include "fix/fix_state.h"
 #include "plot/plot_state.h"
 #include "recording/gpx_recording.h"
@@ -58,6 +59,7 @@ struct Program : KeySource {
     RecoveryState recovery;
     std::string current_line;
     SentenceFields fields;
+    DisplayFix display_fix;              // the fix the display shows next, filled by its source
     std::int64_t sentences_handled = 0;  // accepted sentences whose fix update has ended
     bool reception_waiting = false;      // the reception step reads channel 1: F10 cuts its waits
     FixState fix;

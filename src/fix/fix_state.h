@@ -1,4 +1,4 @@
-// The decoded values of the latest accepted sentence and the status panel's display state.
+// What the display made of the latest fix (from its DisplayFix) and the status panel's state.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,8 +8,7 @@
 namespace orbiline {
 
 struct FixState {
-    // date and time (field 1)
-    std::string year_text, month_text, day_text;
+    // date and time
     std::string time_mode = "a";
     std::int16_t received_hour = 0, received_minute = 0, received_second = 0;
     std::int16_t hour = 0, minute = 0, second = 0;
@@ -17,7 +16,7 @@ struct FixState {
     std::string time_label;
     std::int16_t weekday = 1;
     std::int16_t day = 0, month = 0, year = 0;
-    // position (fields 2 and 3): unsigned amounts, the hemisphere letters apart
+    // position: unsigned amounts, the hemisphere letters apart
     std::string lat_hemisphere;
     float lat_degrees = 0, lat_minutes = 0, lat_seconds = 0, lat_total_seconds = 0;
     double lat_decimal_degrees = 0;

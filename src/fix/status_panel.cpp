@@ -25,38 +25,22 @@ constexpr int kMarkerLeft = 469, kMarkerRight = 492;
 constexpr int kScaleLeft = 468, kScaleRight = 493, kScaleBase = 199;
 constexpr float kMarkerPixelsPerMetre = 0.08f;
 
-float field_float(std::string_view text) {
-    return static_cast<float>(numeric_value(text));
+float total_seconds(float degrees, float minutes, float seconds) {
+    return 3600.0f * degrees + 60.0f * minutes + seconds;
 }
 
-// Degrees, minutes and tenths of seconds of one position field, the hemisphere letter first.
-struct Angle {
-    float degrees, minutes, seconds;
-};
-
-Angle decode_angle(std::string& hemisphere, std::string_view field, std::size_t degree_digits) {
-    set_text(hemisphere, field_piece(field, 1, 1));
-    return {field_float(field_piece(field, 2, degree_digits)),
-            field_float(field_piece(field, 2 + degree_digits, 2)),
-            field_float(field_piece(field, 4 + degree_digits, 3)) / 10.0f};
-}
-
-float total_seconds(const Angle& a) {
-    return 3600.0f * a.degrees + 60.0f * a.minutes + a.seconds;
-}
-
-void decode_position(FixState& fix, const SentenceFields& fields) {
-    const Angle lat = decode_angle(fix.lat_hemisphere, fields[2], 2);
-    fix.lat_degrees = lat.degrees;
-    fix.lat_minutes = lat.minutes;
-    fix.lat_seconds = lat.seconds;
-    fix.lat_total_seconds = total_seconds(lat);
+void take_position(FixState& fix, const DisplayFix& shown) {
+    set_text(fix.lat_hemisphere, shown.lat_hemisphere.view());
+    fix.lat_degrees = shown.lat_degrees;
+    fix.lat_minutes = shown.lat_minutes;
+    fix.lat_seconds = shown.lat_seconds;
+    fix.lat_total_seconds = total_seconds(fix.lat_degrees, fix.lat_minutes, fix.lat_seconds);
     fix.lat_decimal_degrees = static_cast<double>(fix.lat_total_seconds) / 3600.0;
-    const Angle lon = decode_angle(fix.lon_hemisphere, fields[3], 3);
-    fix.lon_degrees = lon.degrees;
-    fix.lon_minutes = lon.minutes;
-    fix.lon_seconds = lon.seconds;
-    fix.lon_total_seconds = total_seconds(lon);
+    set_text(fix.lon_hemisphere, shown.lon_hemisphere.view());
+    fix.lon_degrees = shown.lon_degrees;
+    fix.lon_minutes = shown.lon_minutes;
+    fix.lon_seconds = shown.lon_seconds;
+    fix.lon_total_seconds = total_seconds(fix.lon_degrees, fix.lon_minutes, fix.lon_seconds);
 }
 
 void show_position(Program& p) {
@@ -72,8 +56,8 @@ void show_height(Program& p) {
     p.screen.set_cursor(4, 60);
     p.screen.print("Height");
     p.screen.set_cursor(5, 60);
-    p.screen.print_formatted("\\   \\", {p.fields[4]}, false);
-    p.fix.height = field_int16(p.fields[4]);
+    p.screen.print_formatted("\\   \\", {p.display_fix.height_text.view()}, false);
+    p.fix.height = p.display_fix.height_m;
 }
 
 void show_speed(Program& p) {
@@ -81,27 +65,23 @@ void show_speed(Program& p) {
     p.screen.set_cursor(4, 1);
     p.screen.print("Speed");
     p.screen.print(factor != 1 ? "*" : " ");
-    p.fix.speed = to_int16_saturated(field_float(p.fields[5]) * factor);
+    p.fix.speed = to_int16_saturated(p.display_fix.speed_kmh * factor);
     p.screen.set_cursor(5, 4);
     p.screen.print_formatted("###", {static_cast<int>(p.fix.speed)}, true);
 }
 
 void show_heading_text(Program& p) {
     p.screen.set_cursor(3, 60);
-    p.screen.print_formatted("Angle=\\ \\", {p.fields[6]}, true);
-}
-
-// The precision class from its letter: A is 1, B is 2, ...; 0 when the field is empty.
-std::int16_t dop_index_of(std::string_view letter) {
-    if (letter.empty()) return 0;
-    return static_cast<std::int16_t>(static_cast<unsigned char>(letter[0]) - 'A' + 1);
+    p.screen.print_formatted("Angle=\\ \\", {p.display_fix.heading_text.view()}, true);
 }
 
 void show_fix_kind(Program& p) {
     p.screen.set_cursor(3, 37);
-    p.screen.print_formatted("Sat.=!-!", {p.fields[9], p.fields[8]}, false);
-    p.fix.fix_dimension = field_int16(p.fields[9]);
-    p.fix.dop_index = dop_index_of(p.fields[8]);
+    const DisplayFix& shown = p.display_fix;
+    p.screen.print_formatted(
+        "Sat.=!-!", {shown.fix_kind_text.view(), shown.precision_class_text.view()}, false);
+    p.fix.fix_dimension = shown.fix_dimension;
+    p.fix.dop_index = shown.precision_class;
 }
 
 void set_datum_label(std::string& label, std::string_view letter) {
@@ -116,7 +96,7 @@ void set_datum_label(std::string& label, std::string_view letter) {
 }
 
 void show_datum(Program& p) {
-    set_datum_label(p.fix.datum_label, p.fields[10]);
+    set_datum_label(p.fix.datum_label, p.display_fix.datum_text.view());
     p.screen.set_cursor(3, 47);
     p.screen.print_formatted("Cal.=\\    \\", {p.fix.datum_label}, false);
 }
@@ -144,7 +124,7 @@ void run_steps(Program& p, std::initializer_list<Step> steps) {
 }
 
 void decode_heading(Program& p) {
-    p.fix.heading = field_int16(p.fields[6]);
+    p.fix.heading = p.display_fix.heading_deg;
 }
 
 void detail_update(Program& p) {
@@ -182,7 +162,7 @@ void update_fix(Program& p) {
 }
 
 void update_status_panel(Program& p) {
-    decode_position(p.fix, p.fields);
+    take_position(p.fix, p.display_fix);
     show_position(p);
     p.key_events.check();
     plot_fix(p);

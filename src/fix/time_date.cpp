@@ -14,14 +14,11 @@ namespace {
 constexpr std::int32_t kJapanShift = 32400;  // nine hours
 constexpr std::int32_t kDay = 86400;
 
-void cut_date_texts(FixState& fix, std::string_view field) {
-    set_text(fix.year_text, field_piece(field, 1, 2));
-    set_text(fix.month_text, field_piece(field, 3, 2));
-    set_text(fix.day_text, field_piece(field, 5, 2));
-    set_text(fix.time_mode, field_piece(field, 7, 1));
-    fix.received_hour = field_int16(field_piece(field, 8, 2));
-    fix.received_minute = field_int16(field_piece(field, 10, 2));
-    fix.received_second = field_int16(field_piece(field, 12, 2));
+void take_received_time(FixState& fix, const DisplayFix& shown) {
+    set_text(fix.time_mode, shown.time_mode.view());
+    fix.received_hour = to_int16_saturated(shown.hour);
+    fix.received_minute = to_int16_saturated(shown.minute);
+    fix.received_second = to_int16_saturated(shown.second);
 }
 
 void shift_to_japan_time(FixState& fix) {
@@ -64,18 +61,12 @@ void label_and_weekday(FixState& fix, bool japan) {
     if (fix.weekday > 7) fix.weekday = 1;
 }
 
-bool is_leap_year(std::int16_t year) {
-    return year == 96 || year == 0 || year == 4;
-}
-
 // The length of a month from the day-count texts; 0 above December (no count there), none below
 // January, where the day is left as it is.
-std::optional<int> month_length(const TimeSettings& settings, std::int16_t month,
-                                std::int16_t year) {
+std::optional<int> month_length(const TimeSettings& settings, std::int16_t month, bool leap) {
     if (month < 1) return std::nullopt;
     if (month > 12) return 0;
-    const std::string& counts =
-        is_leap_year(year) ? settings.month_lengths_leap : settings.month_lengths_common;
+    const std::string& counts = leap ? settings.month_lengths_leap : settings.month_lengths_common;
     return static_cast<int>(numeric_value(field_piece(counts, 2 * month - 1, 2)));
 }
 
@@ -83,11 +74,11 @@ std::int16_t plus_one(std::int16_t value) {
     return to_int16_saturated(value + 1.0);
 }
 
-void roll_over_date(FixState& fix, const TimeSettings& settings) {
-    fix.day = to_int16_saturated(numeric_value(fix.day_text) + fix.day_carry);
-    fix.month = field_int16(fix.month_text);
-    fix.year = field_int16(fix.year_text);
-    const std::optional<int> length = month_length(settings, fix.month, fix.year);
+void roll_over_date(FixState& fix, const DisplayFix& shown, const TimeSettings& settings) {
+    fix.day = to_int16_saturated(shown.day + fix.day_carry);
+    fix.month = to_int16_saturated(shown.month);
+    fix.year = to_int16_saturated(shown.year);
+    const std::optional<int> length = month_length(settings, fix.month, shown.leap_year);
     if (length && fix.day > *length) {
         fix.day = 1;
         fix.month = plus_one(fix.month);
@@ -112,14 +103,14 @@ void print_two_digits(Screen& screen, std::string_view lead, int n) {
 void decode_time_and_date(Program& p) {
     FixState& fix = p.fix;
     const bool japan = p.time.japan_time == 1;
-    cut_date_texts(fix, p.fields[1]);
+    take_received_time(fix, p.display_fix);
     if (japan)
         shift_to_japan_time(fix);
     else
         keep_received_time(fix);
     if (fix.time_mode.empty()) set_text(fix.time_mode, "a");
     label_and_weekday(fix, japan);
-    roll_over_date(fix, p.time);
+    roll_over_date(fix, p.display_fix, p.time);
 }
 
 void show_date_row(Program& p) {

@@ -1,7 +1,7 @@
-// Date and time of the sentence (field 1): Japan time, time-mode labels, day names, roll-over,
-// and the date row (row 2, columns 1-40).
-// decode_time_and_date rewrites the date and time fields of p.fix from field 1 alone (plus the
-// Japan-time setting); whatever the field holds, the values stay within 16 bits and every table
+// Date and time of the fix: Japan time, time-mode labels, day names, roll-over, and the date row
+// (row 2, columns 1-40).
+// decode_time_and_date rewrites the date and time fields of p.fix from p.display_fix alone (plus
+// the Japan-time setting); whatever the field holds, the values stay within 16 bits and every table
 // lookup stays in range. show_date_row prints them over the previous row without clearing.
 #pragma once
 #include <array>

@@ -175,7 +175,7 @@ bool view_shown(const Program& p) {
 
 void plot_fix(Program& p) {
     PlotState& s = p.plot;
-    if (s.waiting_for_first_fix == 1 && p.fields[2].starts_with('N')) start_track(p);
+    if (s.waiting_for_first_fix == 1 && p.display_fix.may_start_track) start_track(p);
     if (s.waiting_for_first_fix == 1) return;
     const PixelPoint point = pixel_of(p, p.fix.lat_total_seconds, p.fix.lon_total_seconds);
     if (marker_stays(p, point)) {

@@ -10,7 +10,6 @@ namespace orbiline {
 
 namespace {
 
-constexpr int kFirstChannelField = 10;
 constexpr int kMaxLevel = 26;
 constexpr int kSmallestShownAngle = -999;  // "EV####" and "DR####" hold four positions
 
@@ -41,18 +40,6 @@ ChannelPlace place_of(int k) {
     return {r, 5 * (r - 1) + 6, left ? 67 : 74, left ? 528 : 586};
 }
 
-int satellite_number(int c) {
-    return c <= 'X' ? c - 64 : c - 72;
-}
-
-int elevation_degrees(int c) {
-    return c < 'a' ? (c - 'A') * 10 : -(c - 'a') * 10;
-}
-
-int azimuth_degrees(int c) {
-    return c < 'a' ? (c - 'A') * 10 : -(c - 'a' + 1) * 10;
-}
-
 // The item's characters stay on its row; the cursor goes to the next row as the print's own end
 // of line would take it. The characters are kept, as the cells show them, for `printed`.
 void print_item(Program& p, PrintedItems& printed, int index, int row, int col,
@@ -77,17 +64,16 @@ std::array<ItemPlace, 3> item_places(const ChannelPlace& at) {
     return {{{at.first_row, at.col + 1}, {at.first_row + 1, at.col}, {at.first_row + 2, at.col}}};
 }
 
-// The items depend on the field's first three characters alone: while they are the ones the items
-// were printed from and their cells still show them, printing them again would change nothing.
-std::string_view item_key(std::string_view field) {
-    return field.substr(0, 3);
+// The items depend on the channel's number, elevation and azimuth alone: while they are the ones
+// the items were printed from and their cells still show them, printing them again would change
+// nothing.
+std::array<std::int16_t, 3> item_key(const DisplayChannel& channel) {
+    return {channel.satellite, channel.elevation_deg, channel.azimuth_deg};
 }
 
 bool items_still_shown(const Program& p, const ChannelPlace& at, const PrintedItems& printed,
-                       std::string_view field) {
-    const std::string_view key = item_key(field);
-    if (!printed.valid || key != std::string_view(printed.field.data(), printed.field_size))
-        return false;
+                       const DisplayChannel& channel) {
+    if (!printed.valid || item_key(channel) != printed.values) return false;
     const auto places = item_places(at);
     int right = at.col;
     for (std::size_t i = 0; i < places.size(); ++i)
@@ -103,18 +89,13 @@ bool items_still_shown(const Program& p, const ChannelPlace& at, const PrintedIt
 }
 
 void print_items(Program& p, const ChannelPlace& at, PrintedItems& printed,
-                 std::string_view field) {
-    const std::string_view key = item_key(field);
+                 const DisplayChannel& channel) {
     printed.valid = true;
-    printed.field_size = static_cast<std::uint8_t>(key.size());
-    std::copy(key.begin(), key.end(), printed.field.begin());
+    printed.values = item_key(channel);
     const auto places = item_places(at);
-    print_item(p, printed, 0, places[0].row, places[0].col, "SV###",
-               satellite_number(channel_char(field, 1)));
-    print_item(p, printed, 1, places[1].row, places[1].col, "EV####",
-               elevation_degrees(channel_char(field, 2)));
-    print_item(p, printed, 2, places[2].row, places[2].col, "DR####",
-               azimuth_degrees(channel_char(field, 3)));
+    print_item(p, printed, 0, places[0].row, places[0].col, "SV###", channel.satellite);
+    print_item(p, printed, 1, places[1].row, places[1].col, "EV####", channel.elevation_deg);
+    print_item(p, printed, 2, places[2].row, places[2].col, "DR####", channel.azimuth_deg);
     printed.stamp = p.screen.change_stamp();
 }
 
@@ -127,32 +108,23 @@ void show_state(Program& p, const ChannelPlace& at, int state_index) {
     p.satellites.channel_state = state.number;
 }
 
-// An empty field reads as "AAAAA", which shows the same items as the empty field itself.
 void update_channel(Program& p, int k) {
-    const int field_number = kFirstChannelField + k;
     const ChannelPlace at = place_of(k);
     PrintedItems& printed = p.satellites.channels[k - 1].printed;
-    if (p.fields[field_number].empty()) p.fields.set(field_number, "AAAAA");
-    const std::string_view f = p.fields[field_number];
-    if (items_still_shown(p, at, printed, f))
+    const DisplayChannel& channel = p.display_fix.channels[static_cast<std::size_t>(k - 1)];
+    if (items_still_shown(p, at, printed, channel))
         p.screen.set_cursor(at.first_row + 3, 1);
     else
-        print_items(p, at, printed, f);
-    const int state_index = channel_char(f, 4) - 64;
+        print_items(p, at, printed, channel);
     draw_signal_bar(p, k);
-    show_state(p, at, state_index);
+    show_state(p, at, channel.state);
     if (p.satellites.sky_plot_shown == 1) plot_satellite(p, k);
 }
 
 }  // namespace
 
-int channel_char(std::string_view field, int n) {
-    if (static_cast<int>(field.size()) < n) return 'A';
-    return static_cast<unsigned char>(field[n - 1]);
-}
-
 void update_satellite_table(Program& p) {
-    if (p.fields[kFirstChannelField + 1].empty()) return;
+    if (!p.display_fix.has_channels) return;
     SatelliteViews& views = p.satellites;
     if (views.sky_plot_shown == 1 && views.sky_redraw_needed == 1) {
         draw_sky_frame(p);
@@ -170,7 +142,7 @@ void draw_signal_bar(Program& p, int k) {
     auto& box = shown.bar_box;
     const bool erase = shown.level != 0 && box[0] != 0;
     const Box old{box[0], box[1], box[2], box[3]};
-    const int level = channel_char(p.fields[kFirstChannelField + k], 5) - 64;
+    const int level = p.display_fix.channels[static_cast<std::size_t>(k - 1)].level;
     shown.level = static_cast<std::int16_t>(std::clamp(level, 0, kMaxLevel));
     if (shown.level == 0) {
         if (erase) p.screen.fill_box(old.x1, old.y1, old.x2, old.y2, 0);

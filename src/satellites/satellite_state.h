@@ -6,13 +6,11 @@
 
 namespace orbiline {
 
-// The SV, EV and DR items of a channel as they were printed last, and the start of the field they
-// came from.
+// The SV, EV and DR items of a channel as they were printed last, and the values they came from.
 struct PrintedItems {
     bool valid = false;
     std::uint64_t stamp = 0;  // the screen's change stamp right after they were printed
-    std::uint8_t field_size = 0;
-    std::array<char, 3> field{};
+    std::array<std::int16_t, 3> values{};
     std::array<std::uint8_t, 3> widths{};
     std::array<std::array<char, 8>, 3> texts{};
 };
@@ -21,8 +19,7 @@ struct ChannelDisplay {
     std::int16_t level = 0;
     std::array<std::int16_t, 4> bar_box{};  // x1, y1, x2, y2 of the bar drawn last
     std::uint64_t bar_stamp = 0;            // the screen's change stamp right after drawing it
-    char last_elevation_code = 0;           // 0: none seen yet
-    char last_azimuth_code = 0;
+    std::uint32_t last_sky_key = 0;         // the sky place seen last; 0: none seen yet
     PrintedItems printed;
 };
 

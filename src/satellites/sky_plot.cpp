@@ -40,22 +40,11 @@ void draw_chart_rings(Program& p) {
         s.draw_circle(kCentreX, kCentreY, kHorizonRadius * ring, kChartColour);
 }
 
-// Remembers the letter seen last; a change asks for a fresh chart at the next table update.
-void note_letter(Program& p, char& last, int code) {
-    const char c = static_cast<char>(code);
-    if (c == last) return;
-    last = c;
+// Remembers the place seen last; a change asks for a fresh chart at the next table update.
+void note_place(Program& p, std::uint32_t& last, std::uint32_t key) {
+    if (key == last) return;
+    last = key;
     p.satellites.sky_redraw_needed = 1;
-}
-
-// Azimuth 0..359, clockwise from north.
-int azimuth_of(int code) {
-    return code >= 'a' ? 1320 - 10 * code : 10 * code - 650;
-}
-
-// Elevation without its sign: lower-case letters count like upper-case ones.
-int elevation_of(int code) {
-    return code < 'a' ? 10 * (code - 65) : 10 * (code - 97);
 }
 
 void choose_precision_labels(Program& p) {
@@ -88,15 +77,12 @@ void draw_sky_frame(Program& p) {
 }
 
 void plot_satellite(Program& p, int k) {
-    const std::string_view f = p.fields[10 + k];
+    const DisplayChannel& channel = p.display_fix.channels[static_cast<std::size_t>(k - 1)];
     ChannelDisplay& seen = p.satellites.channels[k - 1];
     set_chart_viewport(p);
-    const int azimuth_code = channel_char(f, 3);
-    note_letter(p, seen.last_azimuth_code, azimuth_code);
-    const int elevation_code = channel_char(f, 2);
-    note_letter(p, seen.last_elevation_code, elevation_code);
-    const double azimuth = azimuth_of(azimuth_code) * kDegreesToRadians;
-    const double elevation = elevation_of(elevation_code) * kDegreesToRadians;
+    note_place(p, seen.last_sky_key, channel.sky_key);
+    const double azimuth = channel.sky_azimuth_deg * kDegreesToRadians;
+    const double elevation = channel.sky_elevation_deg * kDegreesToRadians;
     const double across = std::cos(elevation);
     const int x = to_int16(std::sin(azimuth) * across * kHorizonRadius + kCentreX);
     const int y = to_int16(kCentreY - std::cos(azimuth) * across * kHorizonRadiusY);

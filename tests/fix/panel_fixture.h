@@ -34,7 +34,7 @@ struct PanelFixture {
     void feed(const testing::SentenceParts& parts) { feed_line(testing::make_sentence(parts)); }
     void feed_line(const std::string& line) {
         p.current_line = line;
-        cut_fields(p);
+        read_receiver_sentence(p);
         update_fix(p);
     }
     std::string text(int row, int col, int length) const {

@@ -18,6 +18,7 @@ struct DateRow {
     std::string show(const std::string& field1, int japan) {
         p.time.japan_time = static_cast<std::int16_t>(japan);
         p.fields.set(1, field1);
+        decode_receiver_sentence(p.fields, p.display_fix);
         decode_time_and_date(p);
         show_date_row(p);
         return p.screen.read_text(2, 1, 40);
@@ -76,7 +77,7 @@ TEST(DateDecoding, KeepsTheReceivedTimeBesideTheShownOne) {
     EXPECT_EQ(f.day_carry, 1);
     EXPECT_EQ(f.weekday, 5);
     EXPECT_EQ(f.time_mode, "3");
-    EXPECT_EQ(f.year_text, "96");
+    EXPECT_EQ(d.p.display_fix.year, 96);
     EXPECT_EQ(f.year, 96);
     d.show("9912316150000", 1);
     EXPECT_EQ(d.p.fix.year, 100);  // printed as 00

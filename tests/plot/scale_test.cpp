@@ -20,6 +20,7 @@ class NewScale : public PlotTest {
         p.plot.origin_x = 300;
         p.plot.origin_y = 100;
         p.fields.set(2, "N3540123");
+        decode_receiver_sentence(p.fields, p.display_fix);
         plot_fix(p);
         ASSERT_EQ(track(), Pixel(300, 100));
     }
@@ -102,6 +103,7 @@ TEST_F(NewScale, BeforeTheFirstFixTheStartPositionStays) {
     EXPECT_EQ(origin(), Pixel(259, 112));
     EXPECT_EQ(p.screen.save_block(0, 0, 7, 7).pixels, corner.pixels);
     p.fields.set(2, "N3540123");
+    decode_receiver_sentence(p.fields, p.display_fix);
     plot_fix(p);
     EXPECT_EQ(track(), Pixel(259, 112));
     EXPECT_NEAR(p.plot.pixels_per_second_lon, 4 * 0.1293095, 5e-7);

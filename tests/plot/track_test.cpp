@@ -22,7 +22,7 @@ class TrackStart : public PlotTest {
         SentenceParts parts;
         parts.latitude = latitude;
         p.current_line = make_sentence(parts);
-        cut_fields(p);
+        read_receiver_sentence(p);
         plot_fix(p);
     }
 };

@@ -38,7 +38,7 @@ class KeyTable : public ::testing::Test {
     }
     void sentence() {
         p.current_line = testing::make_sentence();
-        cut_fields(p);
+        read_receiver_sentence(p);
         update_fix(p);
         p.key_events.check();
     }

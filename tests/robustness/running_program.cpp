@@ -32,7 +32,7 @@ RunningProgram::RunningProgram() {
 void RunningProgram::feed(const std::string& line) {
     p.current_line = line;
     if (!is_receiver_sentence(line)) return;
-    cut_fields(p);
+    read_receiver_sentence(p);
     p.key_events.check();
     update_fix(p);
     ++p.sentences_handled;

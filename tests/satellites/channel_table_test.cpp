@@ -30,7 +30,7 @@ class ChannelTable : public ::testing::Test {
     void receive(const SentenceParts& parts, std::size_t length = 0) {
         p.current_line = make_sentence(parts);
         if (length != 0) p.current_line.resize(length);
-        cut_fields(p);
+        read_receiver_sentence(p);
         update_satellite_table(p);
     }
     std::string label_of(int k) const {

@@ -51,7 +51,7 @@ class SkyPlot : public ::testing::Test {
   protected:
     void receive(const SentenceParts& parts) {
         p.current_line = make_sentence(parts);
-        cut_fields(p);
+        read_receiver_sentence(p);
         update_satellite_table(p);
     }
     FakeHost host;
@@ -73,6 +73,7 @@ class Position : public SkyPlot, public ::testing::WithParamInterface<PositionCa
 TEST_P(Position, InUseSatelliteIsCircledAtItsPlace) {
     const PositionCase& c = GetParam();
     p.fields.set(11, std::string("C") + c.elevation + c.azimuth + "FM");
+    decode_receiver_sentence(p.fields, p.display_fix);
     p.satellites.channel_state = 15;
     plot_satellite(p, 1);  // on an empty screen: only the circle is in the chart area
     const Extent e = lit_extent(p);
@@ -137,6 +138,7 @@ TEST_P(Precision, ReadoutFollowsDimensionAndClass) {
     p.fix.fix_dimension = GetParam().dimension;
     p.fix.dop_index = GetParam().dop_index;
     p.fields.set(11, "AAAAA");
+    decode_receiver_sentence(p.fields, p.display_fix);
     plot_satellite(p, 1);
     EXPECT_EQ(p.screen.read_text(23, 42, 15), GetParam().readout);
     EXPECT_GE(p.fix.dop_index, 1);
