@@ -22,6 +22,9 @@ struct FixState {
     double lat_decimal_degrees = 0;
     std::string lon_hemisphere;
     float lon_degrees = 0, lon_minutes = 0, lon_seconds = 0, lon_total_seconds = 0;
+    // The totals above are signed (south and west negative), and so are the waypoints' own; a
+    // receiver sentence leaves both unsigned, as its recordings were made.
+    bool signed_position = false;
     // the other status values
     std::int16_t height = 0;
     std::int16_t speed = 0;

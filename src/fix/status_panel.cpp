@@ -25,8 +25,10 @@ constexpr int kMarkerLeft = 469, kMarkerRight = 492;
 constexpr int kScaleLeft = 468, kScaleRight = 493, kScaleBase = 199;
 constexpr float kMarkerPixelsPerMetre = 0.08f;
 
-float total_seconds(float degrees, float minutes, float seconds) {
-    return 3600.0f * degrees + 60.0f * minutes + seconds;
+// Seconds of arc of an angle; negative for the hemisphere `negative` when the source signs them.
+float total_seconds(float degrees, float minutes, float seconds, bool negative) {
+    const float total = 3600.0f * degrees + 60.0f * minutes + seconds;
+    return negative ? -total : total;
 }
 
 void take_position(FixState& fix, const DisplayFix& shown) {
@@ -34,13 +36,16 @@ void take_position(FixState& fix, const DisplayFix& shown) {
     fix.lat_degrees = shown.lat_degrees;
     fix.lat_minutes = shown.lat_minutes;
     fix.lat_seconds = shown.lat_seconds;
-    fix.lat_total_seconds = total_seconds(fix.lat_degrees, fix.lat_minutes, fix.lat_seconds);
+    fix.signed_position = shown.signed_position;
+    fix.lat_total_seconds = total_seconds(fix.lat_degrees, fix.lat_minutes, fix.lat_seconds,
+                                          fix.signed_position && fix.lat_hemisphere == "S");
     fix.lat_decimal_degrees = static_cast<double>(fix.lat_total_seconds) / 3600.0;
     set_text(fix.lon_hemisphere, shown.lon_hemisphere.view());
     fix.lon_degrees = shown.lon_degrees;
     fix.lon_minutes = shown.lon_minutes;
     fix.lon_seconds = shown.lon_seconds;
-    fix.lon_total_seconds = total_seconds(fix.lon_degrees, fix.lon_minutes, fix.lon_seconds);
+    fix.lon_total_seconds = total_seconds(fix.lon_degrees, fix.lon_minutes, fix.lon_seconds,
+                                          fix.signed_position && fix.lon_hemisphere == "W");
 }
 
 void show_position(Program& p) {
@@ -161,12 +166,16 @@ void update_fix(Program& p) {
     update_status_panel(p);
 }
 
+// A fix without a valid position moves nothing: the position row, the track and the reference
+// stay as they are.
 void update_status_panel(Program& p) {
-    take_position(p.fix, p.display_fix);
-    show_position(p);
-    p.key_events.check();
-    plot_fix(p);
-    p.key_events.check();
+    if (p.display_fix.has_position) {
+        take_position(p.fix, p.display_fix);
+        show_position(p);
+        p.key_events.check();
+        plot_fix(p);
+        p.key_events.check();
+    }
     show_status_rows(p);
     if (!catching_up(p) && p.panel.hold_display != 1) {
         detail_update(p);

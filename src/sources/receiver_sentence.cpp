@@ -59,7 +59,7 @@ void decode_position(const SentenceFields& fields, DisplayFix& fix) {
 }
 
 // The precision class from its letter: A is 1, B is 2, ...; 0 when the field is empty.
-std::int16_t precision_class_of(std::string_view letter) {
+std::int16_t class_of_letter(std::string_view letter) {
     if (letter.empty()) return 0;
     return static_cast<std::int16_t>(static_cast<unsigned char>(letter[0]) - 'A' + 1);
 }
@@ -152,7 +152,7 @@ void decode_receiver_sentence(SentenceFields& fields, DisplayFix& fix) {
     fix.heading_text = fields.field[6];
     fix.heading_deg = field_int16(fields[6]);
     fix.precision_class_text = fields.field[8];
-    fix.precision_class = precision_class_of(fields[8]);
+    fix.precision_class = class_of_letter(fields[8]);
     fix.fix_kind_text = fields.field[9];
     fix.fix_dimension = field_int16(fields[9]);
     fix.datum_text = fields.field[10];

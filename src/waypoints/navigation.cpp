@@ -21,13 +21,16 @@ float part_value(std::string_view text, std::size_t first, std::size_t length) {
 }
 
 // Seconds of arc of a coordinate text whose degrees take `degree_digits` characters after the
-// hemisphere letter; each term is a 32-bit real before they are added.
-float seconds_of(std::string_view text, std::size_t degree_digits) {
+// hemisphere letter; each term is a 32-bit real before they are added. Negative when `signed_`
+// and the letter is `negative`.
+float seconds_of(std::string_view text, std::size_t degree_digits, bool signed_, char negative) {
     const std::size_t minutes_at = 2 + degree_digits;
     const float degrees = 3600 * part_value(text, 2, degree_digits);
     const float minutes = 60 * part_value(text, minutes_at, 2);
     const float seconds = part_value(text, minutes_at + 2, 3) / 10;
-    return degrees + minutes + seconds;
+    const float total = degrees + minutes + seconds;
+    const bool south_or_west = !text.empty() && (text[0] == negative || text[0] == negative + 32);
+    return signed_ && south_or_west ? -total : total;
 }
 
 float offset_km(float target_seconds, float here_seconds, double metres_per_second) {
@@ -43,8 +46,9 @@ float bearing_of(float north, float east) {
 
 void compute_offsets(Program& p, const Waypoint& point) {
     Navigation& nav = p.nav;
-    nav.waypoint_lat_seconds = seconds_of(point.latitude_text, 2);
-    nav.waypoint_lon_seconds = seconds_of(point.longitude_text, 3);
+    const bool signed_ = p.fix.signed_position;
+    nav.waypoint_lat_seconds = seconds_of(point.latitude_text, 2, signed_, 'S');
+    nav.waypoint_lon_seconds = seconds_of(point.longitude_text, 3, signed_, 'W');
     nav.offset_north_km =
         offset_km(nav.waypoint_lat_seconds, p.fix.lat_total_seconds, p.plot.metres_per_second_lat);
     nav.offset_east_km =

@@ -1,0 +1,180 @@
+#include "sources/fix_report_display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace orbiline {
+
+namespace {
+
+constexpr double kKmhPerMps = 3.6;
+constexpr double kSlowestCourseKmh = 2;
+
+// A whole number printed right-aligned in `width` columns, held within [lo, hi].
+void set_number_text(FixText& text, double value, int width, long lo, long hi) {
+    const long v = std::clamp(std::lround(value), lo, hi);
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "%*ld", width, v);
+    text.assign(std::string_view(digits, static_cast<std::size_t>(std::max(n, 0))));
+}
+
+// Degrees, minutes and seconds (to the nearest tenth) of an angle's magnitude.
+void set_angle(double degrees, char positive, char negative, FixText& hemisphere, float& d,
+               float& m, float& s) {
+    const long long tenths = std::llround(std::abs(degrees) * 36000);
+    const char letter = degrees < 0 && tenths != 0 ? negative : positive;
+    hemisphere.assign(std::string_view(&letter, 1));
+    d = static_cast<float>(tenths / 36000);
+    m = static_cast<float>(tenths / 600 % 60);
+    s = static_cast<float>(tenths % 600) / 10.0f;
+}
+
+void fill_position(const FixReport& r, DisplayFix& fix) {
+    fix.signed_position = true;
+    fix.has_position = r.has_position;
+    fix.may_start_track = r.has_position;
+    if (!r.has_position) return;
+    set_angle(r.latitude_deg, 'N', 'S', fix.lat_hemisphere, fix.lat_degrees, fix.lat_minutes,
+              fix.lat_seconds);
+    set_angle(r.longitude_deg, 'E', 'W', fix.lon_hemisphere, fix.lon_degrees, fix.lon_minutes,
+              fix.lon_seconds);
+}
+
+bool is_leap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// 0 for Sunday to 6 for Saturday.
+int weekday_of(int year, int month, int day) {
+    static constexpr int kOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 3) year -= 1;
+    return (year + year / 4 - year / 100 + year / 400 + kOffsets[(month - 1) % 12] + day) % 7;
+}
+
+void fill_time(const FixReport& r, DisplayFix& fix) {
+    if (r.has_date && r.month >= 1 && r.month <= 12) {
+        fix.year = r.year % 100;
+        fix.month = r.month;
+        fix.day = r.day;
+        fix.leap_year = is_leap(r.year);
+        const char mode = static_cast<char>('0' + weekday_of(r.year, r.month, r.day));
+        fix.time_mode.assign(std::string_view(&mode, 1));
+    } else if (fix.time_mode.empty()) {
+        fix.time_mode.assign("/");  // UTC, no weekday known
+    }
+    if (!r.has_time) return;
+    fix.hour = r.hour;
+    fix.minute = r.minute;
+    fix.second = std::floor(r.second);
+    fix.has_clock = true;
+}
+
+void fill_motion(const FixReport& r, DisplayFix& fix) {
+    if (r.has_altitude) {
+        set_number_text(fix.height_text, r.altitude_msl_m, 5, -9999, 99999);
+        fix.height_m =
+            static_cast<std::int16_t>(std::clamp(std::lround(r.altitude_msl_m), -9999L, 32767L));
+    }
+    if (r.has_speed) fix.speed_kmh = static_cast<float>(std::max(r.speed_mps, 0.0) * kKmhPerMps);
+    const bool slow = r.has_speed && r.speed_mps * kKmhPerMps < kSlowestCourseKmh;
+    if (!r.has_course || slow) return;
+    const long heading = std::lround(r.course_deg) % 360;
+    set_number_text(fix.heading_text, static_cast<double>(heading < 0 ? heading + 360 : heading), 3,
+                    0, 359);
+    fix.heading_deg = static_cast<std::int16_t>(heading < 0 ? heading + 360 : heading);
+}
+
+void fill_fix_kind(const FixReport& r, DisplayFix& fix) {
+    const bool three_d = r.dimension == FixDimension::three_d;
+    const char kind = three_d ? '4' : r.dimension == FixDimension::two_d ? '3' : '0';
+    fix.fix_kind_text.assign(std::string_view(&kind, 1));
+    fix.fix_dimension = static_cast<std::int16_t>(kind - '0');
+    const bool has_dop = three_d && r.has_pdop ? true : r.has_hdop;
+    if (!has_dop) {
+        fix.precision_class = 0;
+        fix.precision_class_text.assign("");
+    } else {
+        fix.precision_class = precision_class_of(three_d && r.has_pdop ? r.pdop : r.hdop);
+        const char letter = static_cast<char>('A' + fix.precision_class - 1);
+        fix.precision_class_text.assign(std::string_view(&letter, 1));
+    }
+    fix.datum_text.assign("A");
+}
+
+bool has_signal(const SatelliteReport& s) {
+    return s.has_snr && s.snr_dbhz > 0;
+}
+
+// Used satellites first, then the stronger signal, then the lower number.
+bool shown_before(const SatelliteReport& a, const SatelliteReport& b) {
+    if (a.used != b.used) return a.used;
+    const float sa = has_signal(a) ? a.snr_dbhz : 0, sb = has_signal(b) ? b.snr_dbhz : 0;
+    if (sa != sb) return sa > sb;
+    return a.prn < b.prn;
+}
+
+std::int16_t whole_degrees(bool given, double value) {
+    return given ? static_cast<std::int16_t>(std::lround(value)) : std::int16_t{0};
+}
+
+void fill_channel(const SatelliteReport& s, DisplayChannel& c) {
+    c.satellite = s.prn;
+    c.elevation_deg =
+        std::clamp<std::int16_t>(whole_degrees(s.has_elevation, s.elevation_deg), -90, 90);
+    const int azimuth = whole_degrees(s.has_azimuth, s.azimuth_deg) % 360;
+    c.azimuth_deg = static_cast<std::int16_t>(azimuth < 0 ? azimuth + 360 : azimuth);
+    c.sky_elevation_deg = c.elevation_deg;
+    c.sky_azimuth_deg = c.azimuth_deg;
+    c.sky_key = 0x10000u + static_cast<std::uint32_t>((c.elevation_deg + 90) * 360 + c.azimuth_deg);
+    c.state = s.used ? kInUseState : has_signal(s) ? kLockState : kScanState;
+    c.level = has_signal(s) ? signal_level_of(s.snr_dbhz) : std::int16_t{0};
+}
+
+void fill_channels(const FixReport& r, DisplayFix& fix) {
+    fix.has_channels = r.has_satellites;
+    if (!r.has_satellites) return;
+    const std::size_t count = std::min<std::size_t>(r.satellite_count, r.satellites.size());
+    std::array<std::uint8_t, FixReport::kMaxSatellites> order;
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint8_t>(i);
+    const std::size_t shown = std::min(count, fix.channels.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown),
+                      order.begin() + static_cast<std::ptrdiff_t>(count),
+                      [&](std::uint8_t a, std::uint8_t b) {
+                          return shown_before(r.satellites[a], r.satellites[b]);
+                      });
+    for (std::size_t k = 0; k < fix.channels.size(); ++k) {
+        if (k < shown)
+            fill_channel(r.satellites[order[k]], fix.channels[k]);
+        else
+            fix.channels[k] = DisplayChannel{0, 0, 0, 0, 0, 0x10000u + 90 * 360, kScanState, 0};
+    }
+}
+
+}  // namespace
+
+std::int16_t precision_class_of(double dop) {
+    static constexpr double kUpper[] = {12, 15, 20, 30, 50, 99};
+    if (!(dop <= 99)) return 17;
+    if (dop <= 10) return static_cast<std::int16_t>(std::max(1.0, std::ceil(dop)));
+    std::int16_t c = 11;
+    for (double upper : kUpper) {
+        if (dop <= upper) return c;
+        ++c;
+    }
+    return 17;
+}
+
+std::int16_t signal_level_of(double snr_dbhz) {
+    return static_cast<std::int16_t>(std::clamp(static_cast<int>(snr_dbhz / 2), 1, 26));
+}
+
+void fill_display_fix(const FixReport& report, DisplayFix& fix) {
+    fill_time(report, fix);
+    fill_position(report, fix);
+    fill_motion(report, fix);
+    fill_fix_kind(report, fix);
+    fill_channels(report, fix);
+}
+
+}  // namespace orbiline
