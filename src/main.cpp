@@ -20,6 +20,7 @@
 #include "console/png.h"
 #include "console/stop_signals.h"
 #include "control/program.h"
+#include "control/serial_speed.h"
 #include "control/startup.h"
 #include "hosts/headless_host.h"
 #include "recording/gpx_recording.h"
@@ -36,6 +37,7 @@ struct Options {
     bool headless = false;
     std::string keys, png, text, com1, com2, colour = "white", gpx, waypoints;
     double pace = 0;
+    std::string receiver = "ips", baud = "9600";
     StartupAnswers answers;
 };
 
@@ -90,6 +92,19 @@ void add_options(CLI::App& app, Options& o) {
         ->check(CLI::Number);
     app.add_option("--com1", o.com1, "Serial device for COM1 (default /dev/ttyS0)")->check(a_name);
     app.add_option("--com2", o.com2, "Serial device for COM2 (default /dev/ttyS1)")->check(a_name);
+    app.add_option("--receiver", o.receiver,
+                   "The receiver on the serial port: ips (the default: ellipsoid question and "
+                   "receiver command) or nmea (asked nothing, sent nothing)")
+        ->check(CLI::IsMember({"ips", "nmea"}));
+    app.add_option("--baud", o.baud,
+                   "Serial speed, 8N1: 4800, 9600 (default), 19200, 38400, 57600, 115200, "
+                   "230400, 460800, or auto (try the common speeds until receiver lines arrive)")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                int baud = 0;
+                return read_baud(value, baud) ? std::string{} : "not a serial speed: " + value;
+            },
+            "SPEED"));
     app.add_option("--colour,--color", o.colour, "Colour of lit pixels: white, green, amber")
         ->check(CLI::IsMember({"white", "green", "amber"}));
     app.add_option("--pace", o.pace,
@@ -184,6 +199,8 @@ int run(const Options& o) {
     p.script = std::move(script);
     p.answers = o.answers;
     p.pace = o.pace;
+    p.config.nmea_receiver = o.receiver == "nmea";
+    read_baud(o.baud, p.config.baud);
     if (!o.com1.empty()) p.channel.set_port_device("COM1", o.com1);
     if (!o.com2.empty()) p.channel.set_port_device("COM2", o.com2);
     p.config.gpx_waypoint_file = o.waypoints;

@@ -12,8 +12,8 @@
 namespace orbiline {
 namespace {
 
-constexpr std::array kBauds = {75,   110,  150,  300,   600,   1200,  1800,
-                               2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::array kBauds = {75,   110,  150,   300,   600,   1200,   1800,   2400,
+                               4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800};
 
 [[noreturn]] void bad_options(std::string_view item) {
     throw ChannelError(64, "serial option \"" + std::string(item) + "\"");

@@ -65,6 +65,10 @@ std::optional<speed_t> speed_for(int baud) {
             return B57600;
         case 115200:
             return B115200;
+        case 230400:
+            return B230400;
+        case 460800:
+            return B460800;
         default:
             return std::nullopt;
     }

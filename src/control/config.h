@@ -23,6 +23,11 @@ struct RunConfig {
     std::string soft_key_enter = "\r";
     std::string line_end = "\r\n";
     std::int16_t menu_choice = 0;
+    // The receiver on the serial port: false the IPS dialogue (ellipsoid question and receiver
+    // command), true an NMEA receiver, which is asked nothing and sent nothing.
+    bool nmea_receiver = false;
+    int baud = 9600;  // serial speed; kAutoBaud tries the common speeds until lines arrive
+    static constexpr int kAutoBaud = 0;
     bool live() const { return operating_mode == 1; }
 };
 

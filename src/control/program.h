@@ -58,6 +58,7 @@ struct Program : KeySource {
     StartupAnswers answers;
     RecoveryState recovery;
     std::string current_line;
+    ReceptionState reception;
     SentenceFields fields;
     DisplayFix display_fix;              // the fix the display shows next, filled by its source
     std::int64_t sentences_handled = 0;  // accepted sentences whose fix update has ended

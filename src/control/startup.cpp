@@ -8,6 +8,7 @@
 #include "console/numbers.h"
 #include "control/program.h"
 #include "control/recovery.h"
+#include "control/serial_speed.h"
 #include "plot/frame.h"
 #include "plot/geometry.h"
 #include "recording/commands.h"
@@ -24,7 +25,6 @@ constexpr const char* kEllipsoidQuestion = "Reference ellipsoid (A..Z) =";
 constexpr const char* kStartQuestion = "START Posion (55,24..463,199) X,Y =";
 constexpr const char* kPlotModeQuestion = "Plot mode (0,1)  =";
 constexpr const char* kScaleQuestion = "Plot SCALE (km/GRID) =";
-constexpr const char* kSerialOptions = ":9600,N,8,1,ASC,CD0,CS0,DS0,RB2048,RS,OP10000";
 
 struct MenuEntry {
     const char* label;
@@ -272,7 +272,7 @@ void ask_questions(Program& p) {
         make_log_file_name(p);
         choose_log_file_name(p);
         ask_start_position_menu(p);
-        ask_ellipsoid(p);
+        if (!p.config.nmea_receiver) ask_ellipsoid(p);
     }
     if (p.config.start_x != 0) {
         p.config.plot_mode = 0;
@@ -295,8 +295,10 @@ void print_title(Program& p) {
 void open_channels(Program& p) {
     p.recovery.in_force = true;
     with_recovery(p, ErrorSite::OpenChannels, [&] {
-        if (p.config.live())
-            p.channel.open_serial(1, p.config.port_name, kSerialOptions);
+        if (p.config.live() && p.config.baud == RunConfig::kAutoBaud)
+            open_serial_at_detected_speed(p);
+        else if (p.config.live())
+            p.channel.open_serial(1, p.config.port_name, serial_options(p.config.baud));
         else
             p.channel.open_input(1, p.config.input_file_name);
     });
@@ -370,7 +372,8 @@ void start_running(Program& p) {
     draw_screen_frame(p);
     init_ellipsoid(p);
     open_channels(p);
-    if (p.config.live()) send_receiver_command(p);
+    if (p.config.live() && !p.config.nmea_receiver) send_receiver_command(p);
+    p.reception = ReceptionState{};
     p.plot.origin_x = p.config.start_x;
     p.plot.origin_y = p.config.start_y;
     attach_commands(p);

@@ -168,6 +168,25 @@ void update_fix(Program& p) {
 
 // A fix without a valid position moves nothing: the position row, the track and the reference
 // stay as they are.
+namespace {
+
+// The fix's point of the --gpx track, from the source's own report of it.
+void record_track_point(Program& p) {
+    if (p.reception.fix_from_report)
+        record_fix_report(p, p.reception.epoch);
+    else
+        record_gpx_fix(p);
+}
+
+// The line that completed the fix goes to the log once, however many fixes it completed.
+void log_fix_line(Program& p) {
+    if (p.reception.line_logged) return;
+    log_received_line(p);
+    p.reception.line_logged = true;
+}
+
+}  // namespace
+
 void update_status_panel(Program& p) {
     if (p.display_fix.has_position) {
         take_position(p.fix, p.display_fix);
@@ -186,8 +205,8 @@ void update_status_panel(Program& p) {
         update_waypoint_page(p);
         p.key_events.check();
     }
-    log_received_line(p);
-    record_gpx_fix(p);
+    log_fix_line(p);
+    record_track_point(p);
     p.key_events.check();
     hold_view_keys(p);
 }

@@ -160,6 +160,8 @@ void decode_receiver_sentence(SentenceFields& fields, DisplayFix& fix) {
 }
 
 void read_receiver_sentence(Program& p) {
+    p.reception.line_logged = false;
+    p.reception.fix_from_report = false;
     cut_fields(p.current_line, p.fields);
     decode_receiver_sentence(p.fields, p.display_fix);
 }

@@ -28,7 +28,7 @@ class GpxRecordingTest : public ::testing::Test {
     }
     void fix(testing::SentenceParts parts) {
         p.current_line = testing::make_sentence(parts);
-        cut_fields(p);
+        read_receiver_sentence(p);
         record_gpx_fix(p);
     }
     pugi::xml_node gpx() {
@@ -79,7 +79,7 @@ TEST_F(GpxRecordingTest, CommentFindsThePointOfItsFix) {
     parts.date_time = "9601153123001";
     p.current_line = testing::make_sentence(parts);  // read, its update not done yet
     note_gpx_comment(p, "at the second");
-    cut_fields(p);
+    read_receiver_sentence(p);
     record_gpx_fix(p);
     EXPECT_EQ(testing::gpx_schema_errors(file), "");
     std::vector<std::string> descs;
