@@ -1,0 +1,231 @@
+// NMEA receivers through the real program: the sample drive as NMEA beside its receiver-sentence
+// recording, real captures from three quarters of the globe, a drive in the fourth with
+// waypoints, and a live run on the simulator over a pseudo-terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/files.h"
+#include "support/grey_png.h"
+#include "support/run_binary.h"
+
+namespace orbiline {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+
+const fs::path kCaptures = fs::path(ORBILINE_SOURCE_DIR) / "tests/data/nmea";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The position row the display shows for signed degrees.
+std::string position_row(double lat, double lon) {
+    const long long a = std::llround(std::abs(lat) * 36000),
+                    o = std::llround(std::abs(lon) * 36000);
+    char text[64];
+    std::snprintf(text, sizeof text, "Position=%c%2lld:%2lld:%4.1f  %c%3lld:%2lld:%4.1f",
+                  lat < 0 ? 'S' : 'N', a / 36000, a / 600 % 60, (a % 600) / 10.0,
+                  lon < 0 ? 'W' : 'E', o / 36000, o / 600 % 60, (o % 600) / 10.0);
+    return text;
+}
+
+class NmeaRun : public ::testing::Test {
+  protected:
+    testing::RunResult sim(const std::vector<std::string>& args) {
+        return testing::run_program(testing::built_program("orbiline-sim"), args, dir.string());
+    }
+    testing::RunResult orbiline(const std::vector<std::string>& args) {
+        return testing::run_program(testing::built_program("orbiline"), args, dir.string(),
+                                    {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}});
+    }
+    // The 25 text rows at the end of a headless replay of `file`.
+    std::vector<std::string> replay(const std::string& file, const std::string& keys = "",
+                                    const std::string& png = "out.png") {
+        const auto r = orbiline({"--headless", "--mode", "0", "--file", file, "--start", "259,112",
+                                 "--plot-mode", "0", "--scale", "1", "--keys", keys, "--text",
+                                 "out.txt", "--png", png});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return lines_of(read_file(dir / "out.txt"));
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    testing::ScratchDirectory scratch{"nmea-run"};
+    fs::path dir = scratch.path();
+};
+
+// The first `fixes` lines of the receiver recording, and the NMEA lines of the same fixes.
+void cut_at(const std::vector<std::string>& ips, const std::vector<std::string>& nmea,
+            std::size_t fixes, std::string& ips_text, std::string& nmea_text) {
+    ips_text.clear();
+    nmea_text.clear();
+    for (std::size_t i = 0; i < fixes; ++i) ips_text += ips[i] + "\r\n";
+    std::string last_time;
+    std::size_t seen = 0;
+    for (const std::string& line : nmea) {
+        const std::string time = line.substr(7, 6);
+        if (line.compare(3, 3, "ZDA") == 0 && time != last_time) {
+            last_time = time;
+            if (++seen > fixes) break;
+        }
+        nmea_text += line + "\r\n";
+    }
+}
+
+double seconds_of_arc(const std::string& row, std::size_t at, std::size_t degree_digits) {
+    return std::stod(row.substr(at, degree_digits)) * 3600 +
+           std::stod(row.substr(at + degree_digits + 1, 2)) * 60 +
+           std::stod(row.substr(at + degree_digits + 4, 4));
+}
+
+TEST_F(NmeaRun, SampleDriveShowsTheRowsOfItsReceiverRecording) {
+    ASSERT_EQ(sim({"--out", "ips.log"}).status, 0);
+    ASSERT_EQ(sim({"--nmea", "--out", "drive.nmea"}).status, 0);
+    const auto ips = lines_of(read_file(dir / "ips.log"));
+    const auto nmea = lines_of(read_file(dir / "drive.nmea"));
+    for (std::size_t fixes : {30u, 600u, 1800u, 3700u}) {
+        SCOPED_TRACE(fixes);
+        std::string ips_text, nmea_text;
+        cut_at(ips, nmea, fixes, ips_text, nmea_text);
+        write("IPS.LOG", ips_text);
+        write("NMEA.LOG", nmea_text);
+        const auto a = replay("IPS.LOG"), b = replay("NMEA.LOG");
+        ASSERT_EQ(a.size(), 25u);
+        ASSERT_EQ(b.size(), 25u);
+        EXPECT_EQ(b[1].substr(0, 38), a[1].substr(0, 38));  // date and time
+        EXPECT_EQ(b[4].substr(0, 6), a[4].substr(0, 6));    // speed
+        EXPECT_EQ(b[4].substr(59, 6), a[4].substr(59, 6));  // height
+        EXPECT_EQ(b[2].substr(36, 8), a[2].substr(36, 8));  // fix kind and class
+        EXPECT_NEAR(std::stoi(b[2].substr(65, 3)), std::stoi(a[2].substr(65, 3)), 1);  // heading
+        // The recording is on the Tokyo datum, the NMEA on WGS-84: 11.6" north and west of it.
+        EXPECT_NEAR(seconds_of_arc(b[2], 10, 2) - seconds_of_arc(a[2], 10, 2), 11.6, 0.25);
+        EXPECT_NEAR(seconds_of_arc(b[2], 23, 3) - seconds_of_arc(a[2], 23, 3), -11.6, 0.25);
+    }
+}
+
+struct CaptureCase {
+    const char* name;
+    double lat, lon;  // the last fix, as gpsd reports it
+};
+
+class Capture : public NmeaRun, public ::testing::WithParamInterface<CaptureCase> {};
+
+TEST_P(Capture, ReplayEndsOnItsLastFix) {
+    fs::copy_file(kCaptures / (std::string(GetParam().name) + ".log"), dir / "CAPTURE.LOG");
+    const auto rows = replay("CAPTURE.LOG");
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[1].substr(61, 9), "[ E O F ]");
+    EXPECT_EQ(rows[2].substr(0, 34), position_row(GetParam().lat, GetParam().lon));
+    EXPECT_EQ(rows[2].substr(46, 11), "Cal.=WGS-84");
+    const auto png = testing::read_grey_png((dir / "out.png").string());
+    ASSERT_EQ(png.size(), 200u);
+    EXPECT_EQ(png[112][262], 255) << "the track has not started";  // the start mark's right edge
+}
+
+INSTANTIATE_TEST_SUITE_P(Globe, Capture,
+                         ::testing::Values(CaptureCase{"bu353s4", -37.784795000, 175.314901667},
+                                           CaptureCase{"garmin15x", 32.648538333, -108.374266667},
+                                           CaptureCase{"quectelLC79D", 50.040954933, 19.980476733}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A waypoint text ("S1202360"-like) of signed degrees.
+std::string waypoint_text(double degrees, char positive, char negative, int degree_digits) {
+    const long long t = std::llround(std::abs(degrees) * 36000);
+    char text[32];
+    std::snprintf(text, sizeof text, "%c%0*lld%02lld%03lld", degrees < 0 ? negative : positive,
+                  degree_digits, t / 36000, t / 600 % 60, t % 600);
+    return text;
+}
+
+// South of the equator and west of Greenwich: a waypoint 1 km north of the end of the drive lies
+// straight ahead of a car heading north, one 1 km east lies to its right.
+TEST_F(NmeaRun, WaypointsSouthWestAreWhereTheyAre) {
+    const double end_lat = -12.0500, end_lon = -77.0400;
+    write("lima.route", "-12.0540 -77.0400 150 20 0\n" + std::to_string(end_lat) + " " +
+                            std::to_string(end_lon) + " 150 0 30\n");
+    ASSERT_EQ(sim({"--route", "lima.route", "--nmea", "--out", "LIMA.LOG"}).status, 0);
+    const double km_lat = 1 / 110.6, km_lon = 1 / (111.3 * std::cos(12.05 * M_PI / 180));
+    write("WAYPOI.DAT", "\"NORTH\"," + waypoint_text(end_lat + km_lat, 'N', 'S', 2) + "," +
+                            waypoint_text(end_lon, 'E', 'W', 3) + ",0,a,b,c,d\r\n\"EAST\"," +
+                            waypoint_text(end_lat, 'N', 'S', 2) + "," +
+                            waypoint_text(end_lon + km_lon, 'E', 'W', 3) + ",0,a,b,c,d\r\n");
+    for (const auto& [letter, direction] : {std::pair{"a", 0}, std::pair{"b", 90}}) {
+        SCOPED_TRACE(letter);
+        const auto rows = replay("LIMA.LOG", std::string("at:30 F9 at:31 ") + letter);
+        ASSERT_EQ(rows.size(), 25u);
+        EXPECT_EQ(rows[2].substr(0, 34), position_row(end_lat, end_lon));
+        EXPECT_NEAR(std::stod(rows[14].substr(40, 7)), 1.0, 0.02) << rows[14];
+        const int heading = std::stoi(rows[2].substr(65, 3));
+        EXPECT_EQ(heading, 0);
+        EXPECT_NEAR(std::stoi(rows[18].substr(19, 4)), direction, 1) << rows[18];
+    }
+}
+
+// The simulator at ten fixes a second on a pseudo-terminal at 38400 baud; the program live on it
+// as an NMEA receiver: nothing is sent to it, the log holds its NMEA lines from the first fix on
+// and replays to the same rows.
+TEST_F(NmeaRun, LiveOnThePseudoTerminal) {
+    const std::string link = (dir / "receiver").string();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t sim = ::fork();
+    if (sim == 0) {
+        ::dup2(ready[1], 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 2);
+        const std::string program = testing::built_program("orbiline-sim");
+        ::execl(program.c_str(), program.c_str(), "--pty", "--link", link.c_str(), "--nmea",
+                "--speed", "10", "--no-fix", "3", "--count", "40", "--eof",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);  // the slave's path: the link is there
+    const auto r = orbiline({"--headless", "--mode", "1", "--com1", link, "--receiver", "nmea",
+                             "--baud", "38400", "--menu", "3", "--text", "out.txt"});
+    ::kill(sim, SIGTERM);
+    ::waitpid(sim, nullptr, 0);
+    ::close(ready[0]);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto live = lines_of(read_file(dir / "out.txt"));
+    ASSERT_EQ(live.size(), 25u);
+    EXPECT_EQ(live[1].substr(61, 9), "[ E O F ]");
+    EXPECT_EQ(live[2].substr(46, 11), "Cal.=WGS-84");
+    fs::path log;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 12 && name[8] == '.') log = entry.path();
+    }
+    ASSERT_FALSE(log.empty());
+    const auto lines = lines_of(read_file(log));
+    ASSERT_GT(lines.size(), 100u);
+    for (const auto& line : lines) EXPECT_EQ(line.substr(0, 3), "$GP") << line;
+    fs::copy_file(log, dir / "REPLAY.LOG");
+    const auto again = replay("REPLAY.LOG");
+    ASSERT_EQ(again.size(), 25u);
+    EXPECT_EQ(again[1].substr(0, 38), live[1].substr(0, 38));
+    EXPECT_EQ(again[2].substr(0, 68), live[2].substr(0, 68));
+}
+
+}  // namespace
+}  // namespace orbiline
