@@ -1,8 +1,8 @@
 #include "sources/fix_report_display.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace orbiline {
 
@@ -15,8 +15,12 @@ constexpr double kSlowestCourseKmh = 2;
 void set_number_text(FixText& text, double value, int width, long lo, long hi) {
     const long v = std::clamp(std::lround(value), lo, hi);
     char digits[16];
-    const int n = std::snprintf(digits, sizeof digits, "%*ld", width, v);
-    text.assign(std::string_view(digits, static_cast<std::size_t>(std::max(n, 0))));
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    const auto n = static_cast<std::size_t>(end - digits);
+    const auto pad = static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
+    text.assign(std::string_view("            ", pad));
+    std::copy(digits, end, text.data.begin() + static_cast<std::ptrdiff_t>(pad));
+    text.length = static_cast<std::uint8_t>(pad + n);
 }
 
 // Degrees, minutes and seconds (to the nearest tenth) of an angle's magnitude.

@@ -183,12 +183,14 @@ TEST_F(NmeaRun, WaypointsSouthWestAreWhereTheyAre) {
 // The simulator at ten fixes a second on a pseudo-terminal at 38400 baud; the program live on it
 // as an NMEA receiver: nothing is sent to it, the log holds its NMEA lines from the first fix on
 // and replays to the same rows.
-TEST_F(NmeaRun, LiveOnThePseudoTerminal) {
+class Live : public NmeaRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Live, OnThePseudoTerminal) {
     const std::string link = (dir / "receiver").string();
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t sim = ::fork();
-    if (sim == 0) {
+    const pid_t simulator = ::fork();
+    if (simulator == 0) {
         ::dup2(ready[1], 1);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 2);
@@ -202,11 +204,14 @@ TEST_F(NmeaRun, LiveOnThePseudoTerminal) {
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);  // the slave's path: the link is there
     const auto r = orbiline({"--headless", "--mode", "1", "--com1", link, "--receiver", "nmea",
-                             "--baud", "38400", "--menu", "3", "--text", "out.txt"});
-    ::kill(sim, SIGTERM);
-    ::waitpid(sim, nullptr, 0);
+                             "--baud", GetParam(), "--menu", "3", "--text", "out.txt"});
+    ::kill(simulator, SIGTERM);
+    ::waitpid(simulator, nullptr, 0);
     ::close(ready[0]);
     ASSERT_EQ(r.status, 0) << r.err;
+    if (std::string(GetParam()) == "auto") {  // a pseudo-terminal takes any speed: the first
+        EXPECT_NE(r.err.find("at 4800 baud"), std::string::npos) << r.err;
+    }
     const auto live = lines_of(read_file(dir / "out.txt"));
     ASSERT_EQ(live.size(), 25u);
     EXPECT_EQ(live[1].substr(61, 9), "[ E O F ]");
@@ -220,11 +225,52 @@ TEST_F(NmeaRun, LiveOnThePseudoTerminal) {
     const auto lines = lines_of(read_file(log));
     ASSERT_GT(lines.size(), 100u);
     for (const auto& line : lines) EXPECT_EQ(line.substr(0, 3), "$GP") << line;
+    // exactly as sent: the end of what the simulator writes for the same run
+    ASSERT_EQ(sim({"--nmea", "--no-fix", "3", "--count", "40", "--out", "sent.nmea"}).status, 0);
+    const std::string sent = read_file(dir / "sent.nmea"), logged = read_file(log);
+    ASSERT_LT(logged.size(), sent.size());
+    EXPECT_EQ(sent.substr(sent.size() - logged.size()), logged);
     fs::copy_file(log, dir / "REPLAY.LOG");
     const auto again = replay("REPLAY.LOG");
     ASSERT_EQ(again.size(), 25u);
     EXPECT_EQ(again[1].substr(0, 38), live[1].substr(0, 38));
     EXPECT_EQ(again[2].substr(0, 68), live[2].substr(0, 68));
+}
+
+INSTANTIATE_TEST_SUITE_P(Baud, Live, ::testing::Values("38400", "auto"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// An NMEA sentence with its checksum.
+std::string nmea(const std::string& body) {
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char text[8];
+    std::snprintf(text, sizeof text, "*%02X", sum);
+    return "$" + body + text;
+}
+
+// A file may mix receiver sentences, NMEA epochs, comments and junk; each receiver sentence and
+// each epoch is one fix, and the end of the input completes the last epoch.
+TEST_F(NmeaRun, MixedFileCountsFixes) {
+    const auto drive = lines_of(read_file(fs::path(ORBILINE_SOURCE_DIR) / "samples/drive.log"));
+    std::string text = "# a capture, with a receiver sentence first\r\n" + drive[200] + "\r\n";
+    text += "junk between\r\n";
+    text += nmea("GPGGA,120000.00,3540.0000,N,13945.0000,E,1,08,0.9,40.0,M,0.0,M,,") + "\r\n";
+    text += nmea("GPRMC,120000.00,A,3540.0000,N,13945.0000,E,10.0,90.0,010324,,,A") + "\r\n";
+    text += "#" + nmea("GPGGA,120001.00,0000.0000,S,00000.0000,W,1,08,0.9,40.0,M,0.0,M,,") + "\r\n";
+    text += nmea("GPGGA,120001.00,3540.0100,N,13945.0100,E,1,08,0.9,41.0,M,0.0,M,,") + "\r\n";
+    text += nmea("GPRMC,120001.00,A,3540.0100,N,13945.0100,E,10.0,90.0,010324,,,A") + "\r\n";
+    write("MIXED.LOG", text);
+    // F7 (Japan time off) pressed after fix 2 shows on fix 3, the last; after fix 3 it shows not
+    for (const auto& [keys, row] :
+         {std::pair{"at:2 F7", "DATE..TIME=24/03/01 (FRI) 12:00:01 UTC"},
+          std::pair{"at:3 F7", "DATE..TIME=24/03/01 (FRI) 21:00:01 JST"}}) {
+        const auto rows = replay("MIXED.LOG", keys);
+        ASSERT_EQ(rows.size(), 25u);
+        EXPECT_EQ(rows[1].substr(0, 38), row) << keys;
+        EXPECT_EQ(rows[2].substr(0, 34), "Position=N35:40: 0.6  E139:45: 0.6");
+        EXPECT_EQ(rows[4].substr(59, 5), "   41");
+    }
 }
 
 }  // namespace
