@@ -1,5 +1,5 @@
 // NMEA receivers through the real program: the sample drive as NMEA beside its receiver-sentence
-// recording, real captures from three quarters of the globe, a drive in the fourth with
+// recording, every real capture (three quarters of the globe), a drive in the fourth with
 // waypoints, and a live run on the simulator over a pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -122,30 +123,59 @@ TEST_F(NmeaRun, SampleDriveShowsTheRowsOfItsReceiverRecording) {
     }
 }
 
-struct CaptureCase {
-    const char* name;
-    double lat, lon;  // the last fix, as gpsd reports it
-};
+// The last position gpsd reports for a capture (a TPV of a 2D or 3D fix); false when none.
+bool last_fix_of(const std::string& chk, double& lat, double& lon) {
+    bool found = false;
+    std::istringstream in(chk);
+    for (std::string line; std::getline(in, line);) {
+        const auto mode = line.find("\"mode\":");
+        const auto at = line.find("\"lat\":");
+        const auto on = line.find("\"lon\":");
+        if (line.find("\"class\":\"TPV\"") == std::string::npos || mode == std::string::npos ||
+            at == std::string::npos || on == std::string::npos || line[mode + 7] < '2')
+            continue;
+        lat = std::stod(line.substr(at + 6));
+        lon = std::stod(line.substr(on + 6));
+        found = true;
+    }
+    return found;
+}
 
-class Capture : public NmeaRun, public ::testing::WithParamInterface<CaptureCase> {};
+class Capture : public NmeaRun, public ::testing::WithParamInterface<const char*> {};
 
+// Every capture replays to the screen of its last fix, in whichever quarter of the globe.
 TEST_P(Capture, ReplayEndsOnItsLastFix) {
-    fs::copy_file(kCaptures / (std::string(GetParam().name) + ".log"), dir / "CAPTURE.LOG");
+    const std::string name = GetParam();
+    fs::copy_file(kCaptures / (name + ".log"), dir / "CAPTURE.LOG");
     const auto rows = replay("CAPTURE.LOG");
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(rows[1].substr(61, 9), "[ E O F ]");
-    EXPECT_EQ(rows[2].substr(0, 34), position_row(GetParam().lat, GetParam().lon));
-    EXPECT_EQ(rows[2].substr(46, 11), "Cal.=WGS-84");
     const auto png = testing::read_grey_png((dir / "out.png").string());
     ASSERT_EQ(png.size(), 200u);
+    double lat = 0, lon = 0;
+    if (!last_fix_of(read_file(kCaptures / (name + ".log.chk")), lat, lon)) {
+        EXPECT_EQ(rows[2].substr(0, 34), std::string(34, ' '));  // never a fix: nothing moved
+        EXPECT_EQ(png[112][262], 0) << "a track without a fix";
+        return;
+    }
+    EXPECT_EQ(rows[2].substr(0, 34), position_row(lat, lon));
+    EXPECT_EQ(rows[2].substr(46, 11), "Cal.=WGS-84");
     EXPECT_EQ(png[112][262], 255) << "the track has not started";  // the start mark's right edge
 }
 
 INSTANTIATE_TEST_SUITE_P(Globe, Capture,
-                         ::testing::Values(CaptureCase{"bu353s4", -37.784795000, 175.314901667},
-                                           CaptureCase{"garmin15x", 32.648538333, -108.374266667},
-                                           CaptureCase{"quectelLC79D", 50.040954933, 19.980476733}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values("beidou-bd", "bu353s4", "ch-4711", "com-1289",
+                                           "firefly-II", "garmin15x", "garmin25lp",
+                                           "gp-320fw-2019-04-07-coldboot", "haicom-305N", "mt3339",
+                                           "mtk-3301", "nmea-rtk", "quectel-l76k-nmea",
+                                           "quectelLC79D", "sirfstarv-nmea", "skytraq",
+                                           "ublox-lea-4h", "ublox-lea-5h", "ublox-neo-m9n-nmea"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // A waypoint text ("S1202360"-like) of signed degrees.
 std::string waypoint_text(double degrees, char positive, char negative, int degree_digits) {
