@@ -1,5 +1,6 @@
 #include "sources/receiver_sentence.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/numbers.h"
@@ -64,49 +65,72 @@ std::int16_t class_of_letter(std::string_view letter) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(letter[0]) - 'A' + 1);
 }
 
-// Character n (1 to 5) of a channel field as a code 0..255; a missing character counts as "A".
-int channel_char(std::string_view field, int n) {
-    if (static_cast<int>(field.size()) < n) return 'A';
-    return static_cast<unsigned char>(field[n - 1]);
-}
-
-int satellite_number(int c) {
+constexpr int satellite_number(int c) {
     return c <= 'X' ? c - 64 : c - 72;
 }
 
 // Steps of 10 degrees, upper-case letters for one sign and lower-case for the other.
-int elevation_degrees(int c) {
+constexpr int elevation_degrees(int c) {
     return c < 'a' ? (c - 'A') * 10 : -(c - 'a') * 10;
 }
 
-int azimuth_degrees(int c) {
+constexpr int azimuth_degrees(int c) {
     return c < 'a' ? (c - 'A') * 10 : -(c - 'a' + 1) * 10;
 }
 
 // Where the sky plot puts the letters: azimuth 0..359 clockwise from north, and the elevation
 // without its sign (lower-case letters count like upper-case ones).
-int sky_azimuth_degrees(int c) {
+constexpr int sky_azimuth_degrees(int c) {
     return c >= 'a' ? 1320 - 10 * c : 10 * c - 650;
 }
 
-int sky_elevation_degrees(int c) {
+constexpr int sky_elevation_degrees(int c) {
     return c < 'a' ? 10 * (c - 65) : 10 * (c - 97);
 }
 
-std::int16_t to16(int value) {
-    return static_cast<std::int16_t>(value);
+// What each character code means in each place of a channel field, looked up once per place.
+struct ChannelLetters {
+    std::array<std::int16_t, 256> satellite{}, elevation{}, azimuth{}, sky_elevation{},
+        sky_azimuth{};
+};
+
+constexpr ChannelLetters make_channel_letters() {
+    ChannelLetters t;
+    for (int c = 0; c < 256; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        t.satellite[i] = static_cast<std::int16_t>(satellite_number(c));
+        t.elevation[i] = static_cast<std::int16_t>(elevation_degrees(c));
+        t.azimuth[i] = static_cast<std::int16_t>(azimuth_degrees(c));
+        t.sky_elevation[i] = static_cast<std::int16_t>(sky_elevation_degrees(c));
+        t.sky_azimuth[i] = static_cast<std::int16_t>(sky_azimuth_degrees(c));
+    }
+    return t;
+}
+
+constexpr ChannelLetters kChannelLetters = make_channel_letters();
+
+// The five characters of a channel field as codes 0..255; a missing character counts as "A".
+std::array<unsigned char, 5> channel_codes(std::string_view field) {
+    std::array<unsigned char, 5> codes{'A', 'A', 'A', 'A', 'A'};
+    if (field.size() >= codes.size()) {
+        std::memcpy(codes.data(), field.data(), codes.size());
+        return codes;
+    }
+    for (std::size_t i = 0; i < field.size(); ++i) codes[i] = static_cast<unsigned char>(field[i]);
+    return codes;
 }
 
 void decode_channel(std::string_view field, DisplayChannel& channel) {
-    const int elevation = channel_char(field, 2), azimuth = channel_char(field, 3);
-    channel.satellite = to16(satellite_number(channel_char(field, 1)));
-    channel.elevation_deg = to16(elevation_degrees(elevation));
-    channel.azimuth_deg = to16(azimuth_degrees(azimuth));
-    channel.sky_elevation_deg = to16(sky_elevation_degrees(elevation));
-    channel.sky_azimuth_deg = to16(sky_azimuth_degrees(azimuth));
+    const auto codes = channel_codes(field);
+    const unsigned char elevation = codes[1], azimuth = codes[2];
+    channel.satellite = kChannelLetters.satellite[codes[0]];
+    channel.elevation_deg = kChannelLetters.elevation[elevation];
+    channel.azimuth_deg = kChannelLetters.azimuth[azimuth];
+    channel.sky_elevation_deg = kChannelLetters.sky_elevation[elevation];
+    channel.sky_azimuth_deg = kChannelLetters.sky_azimuth[azimuth];
     channel.sky_key = static_cast<std::uint32_t>(elevation << 8 | azimuth);
-    channel.state = to16(channel_char(field, 4) - 64);
-    channel.level = to16(channel_char(field, 5) - 64);
+    channel.state = static_cast<std::int16_t>(codes[3] - 64);
+    channel.level = static_cast<std::int16_t>(codes[4] - 64);
 }
 
 void decode_channels(SentenceFields& fields, DisplayFix& fix) {
