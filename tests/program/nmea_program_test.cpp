@@ -3,8 +3,10 @@
 // waypoints, and a live run on the simulator over a pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -47,6 +49,15 @@ std::string position_row(double lat, double lon) {
                   lat < 0 ? 'S' : 'N', a / 36000, a / 600 % 60, (a % 600) / 10.0,
                   lon < 0 ? 'W' : 'E', o / 36000, o / 600 % 60, (o % 600) / 10.0);
     return text;
+}
+
+// The live log in dir (named YYMMDDSS.SSS), or an empty path.
+fs::path log_file_in(const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 12 && name[8] == '.') return entry.path();
+    }
+    return {};
 }
 
 class NmeaRun : public ::testing::Test {
@@ -246,11 +257,7 @@ TEST_P(Live, OnThePseudoTerminal) {
     ASSERT_EQ(live.size(), 25u);
     EXPECT_EQ(live[1].substr(61, 9), "[ E O F ]");
     EXPECT_EQ(live[2].substr(46, 11), "Cal.=WGS-84");
-    fs::path log;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() == 12 && name[8] == '.') log = entry.path();
-    }
+    const fs::path log = log_file_in(dir);
     ASSERT_FALSE(log.empty());
     const auto lines = lines_of(read_file(log));
     ASSERT_GT(lines.size(), 100u);
@@ -301,6 +308,42 @@ TEST_F(NmeaRun, MixedFileCountsFixes) {
         EXPECT_EQ(rows[2].substr(0, 34), "Position=N35:40: 0.6  E139:45: 0.6");
         EXPECT_EQ(rows[4].substr(59, 5), "   41");
     }
+}
+
+// The test is an NMEA receiver on a pseudo-terminal: the program asks no ellipsoid, sends it
+// nothing, and logs its lines from the first fix on.
+TEST_F(NmeaRun, NmeaReceiverIsSentNothing) {
+    int master = -1, slave = -1;
+    char name[256];
+    termios raw{};
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::openpty(&master, &slave, name, &raw, nullptr), 0);
+    const pid_t child = testing::start_program(
+        testing::built_program("orbiline"),
+        {"--headless", "--mode", "1", "--com1", name, "--menu", "3", "--receiver", "nmea"},
+        dir.string(), {{"GPS", ""}});
+    std::string sent;
+    for (int i = 0; i < 8; ++i) {
+        const std::string time = "12000" + std::to_string(i) + ".00";
+        sent += nmea("GPGGA," + time + ",3540.0000,S,13945.0000,W,1,08,0.9,40.0,M,0.0,M,,") +
+                "\r\n" + nmea("GPRMC," + time + ",A,3540.0000,S,13945.0000,W,0.0,,010324,,,A") +
+                "\r\n";
+    }
+    ASSERT_EQ(::write(master, sent.data(), sent.size()), ssize_t(sent.size()));
+    std::string log;
+    for (int tries = 0; tries < 500 && lines_of(log).size() < 13; ++tries) {
+        log = read_file(log_file_in(dir));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_GE(lines_of(log).size(), 13u);
+    EXPECT_EQ(sent.substr(sent.size() - log.size()), log);
+    char command[64] = {};
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    EXPECT_LE(::read(master, command, sizeof command - 1), 0) << command;
+    ::close(master);
+    ::close(slave);
 }
 
 }  // namespace

@@ -80,4 +80,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return result;
 }
 
+int start_program(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& cwd, const std::map<std::string, std::string>& env) {
+    const pid_t child = ::fork();
+    if (child == 0) exec_child(program, args, cwd, env, "/dev/null", "/dev/null");
+    return child;
+}
+
 }  // namespace orbiline::testing

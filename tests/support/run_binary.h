@@ -21,4 +21,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::string& cwd = ".",
                       const std::map<std::string, std::string>& env = {}, int timeout_seconds = 60);
 
+// Starts program with args in cwd, its output thrown away, and returns at once with its process
+// id; the caller waits for it (or kills it).
+int start_program(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& cwd = ".", const std::map<std::string, std::string>& env = {});
+
 }  // namespace orbiline::testing
