@@ -221,6 +221,20 @@ TEST_F(NmeaRun, WaypointsSouthWestAreWhereTheyAre) {
     }
 }
 
+// The --gpx track of an NMEA replay holds the NMEA fixes themselves, signed.
+TEST_F(NmeaRun, GpxTrackOfAnNmeaReplay) {
+    write("lima.route", "-12.0540 -77.0400 150 20 0\n-12.0500 -77.0400 150 0 0\n");
+    ASSERT_EQ(sim({"--route", "lima.route", "--nmea", "--out", "LIMA.LOG"}).status, 0);
+    const auto r = orbiline({"--headless", "--mode", "0", "--file", "LIMA.LOG", "--start",
+                             "259,112", "--plot-mode", "0", "--scale", "1", "--gpx", "t.gpx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string gpx = read_file(dir / "t.gpx");
+    const auto first = gpx.find("<trkpt lat=\"-12.05");
+    ASSERT_NE(first, std::string::npos) << gpx.substr(0, 400);
+    EXPECT_NE(gpx.substr(first, 40).find(" lon=\"-77.04"), std::string::npos)
+        << gpx.substr(first, 60);
+}
+
 // The simulator at ten fixes a second on a pseudo-terminal at 38400 baud; the program live on it
 // as an NMEA receiver: nothing is sent to it, the log holds its NMEA lines from the first fix on
 // and replays to the same rows.
