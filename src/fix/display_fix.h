@@ -18,7 +18,10 @@ struct FixText {
     std::string_view view() const { return {data.data(), length}; }
     void assign(std::string_view text) {
         length = static_cast<std::uint8_t>(std::min(text.size(), data.size()));
-        std::copy_n(text.data(), length, data.data());
+        if (length == 1)
+            data[0] = text[0];  // letters, the usual case, without a call
+        else
+            std::copy_n(text.data(), length, data.data());
     }
     bool empty() const { return length == 0; }
 };
