@@ -264,13 +264,24 @@ void draw_speed_bar(Program& p) {
     panel.bar_stamp = p.screen.change_stamp();
 }
 
+namespace {
+
+// A marker above the scale's box would draw over the status rows: like one off the screen, it
+// goes to a row that shows nothing.
+std::int16_t marker_row(std::int16_t y) {
+    constexpr std::int16_t kScaleTop = 40, kOffScreen = -1;
+    return y < kScaleTop ? kOffScreen : y;
+}
+
+}  // namespace
+
 void draw_height_marker(Program& p) {
     PanelState& panel = p.panel;
     draw_gauge_line(p, panel.scale_stamp, true, kScaleLeft, kScaleBase, kScaleRight, kScaleBase, 7);
     if (p.fix.fix_dimension != 4) return;
     const std::int16_t above_floor = to_int16_saturated(p.fix.height + 800.0);
     const float rise = static_cast<float>(above_floor) * kMarkerPixelsPerMetre;
-    const std::int16_t y = to_int16_saturated(kScaleBase - rise);
+    const std::int16_t y = marker_row(to_int16_saturated(kScaleBase - rise));
     const bool stays = panel.height_marker_y && *panel.height_marker_y == y;
     if (panel.height_marker_y && !stays)
         p.screen.draw_line(kMarkerLeft, *panel.height_marker_y, kMarkerRight,

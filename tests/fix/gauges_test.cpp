@@ -113,6 +113,23 @@ TEST_F(Gauges, HeightOffTheScaleErasesTheMarkerAndDrawsNothingVisible) {
     EXPECT_EQ(lit_marker_rows(), 0);
 }
 
+// 1579 m puts the marker at row 9, in the date row: it is not drawn there (the rows above the
+// height text stay as they were).
+TEST_F(Gauges, HeightAboveTheScaleBoxDrawsNoMarkerOverTheStatusRows) {
+    height("    0", "4");
+    std::vector<bool> before;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 469; x <= 492; ++x) before.push_back(p.screen.pixel(x, y));
+    height(" 1579", "4");
+    EXPECT_EQ(lit_marker_rows(), 0);
+    std::size_t i = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 469; x <= 492; ++x)
+            EXPECT_EQ(p.screen.pixel(x, y), before[i++]) << x << "," << y;
+    height("  600", "4");
+    EXPECT_TRUE(row_is(87, 469, 492, true));
+}
+
 TEST_F(Gauges, NeedleForHeading90RunsFromTheEastTipToTheCentre) {
     heading(" 90");
     ASSERT_TRUE(p.panel.needle_tip.has_value());
