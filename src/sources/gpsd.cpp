@@ -1,0 +1,204 @@
+#include "sources/gpsd.h"
+
+#include <gps.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+// The object reader behind gps_unpack(). gps_unpack() drops its status, and libgps stores
+// what it read before a fault, so a cut or broken line would pass as whole; this one says.
+// Exported by libgps (3.x) for its own bindings; not in gps.h.
+extern "C" int libgps_json_unpack(const char* buf, struct gps_data_t* gpsdata, const char** end);
+
+namespace orbiline {
+
+namespace {
+
+constexpr double kMinAltitudeM = -1000, kMaxAltitudeM = 100000;
+constexpr double kMaxSpeedMps = 100000;
+constexpr double kMaxDop = 1000;
+constexpr double kMaxSnrDbhz = 99;
+constexpr int kMinYear = 1980, kMaxYear = 9999;
+
+bool in_range(double value, double low, double high) {
+    return std::isfinite(value) && value >= low && value <= high;
+}
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trimmed(std::string_view line) {
+    while (!line.empty() && is_space(line.back())) line.remove_suffix(1);
+    while (!line.empty() && is_space(line.front())) line.remove_prefix(1);
+    return line;
+}
+
+FixDimension dimension_of(int mode) {
+    switch (mode) {
+        case MODE_NO_FIX:
+            return FixDimension::none;
+        case MODE_2D:
+            return FixDimension::two_d;
+        case MODE_3D:
+            return FixDimension::three_d;
+        default:
+            return FixDimension::unknown;
+    }
+}
+
+void fill_time(const timespec& time, FixReport& fix) {
+    if (time.tv_sec == 0) return;
+    std::tm utc{};
+    if (gmtime_r(&time.tv_sec, &utc) == nullptr) return;
+    const int year = utc.tm_year + 1900;
+    if (year < kMinYear || year > kMaxYear) return;
+    fix.has_time = fix.has_date = true;
+    fix.year = static_cast<std::int16_t>(year);
+    fix.month = static_cast<std::int8_t>(utc.tm_mon + 1);
+    fix.day = static_cast<std::int8_t>(utc.tm_mday);
+    fix.hour = static_cast<std::int8_t>(utc.tm_hour);
+    fix.minute = static_cast<std::int8_t>(utc.tm_min);
+    fix.second = utc.tm_sec + time.tv_nsec / 1e9;
+}
+
+// Position, height and velocity of a TPV; nothing of it when the position is not valid.
+void fill_position(const gps_fix_t& tpv, FixReport& fix) {
+    if (tpv.mode < MODE_2D || !in_range(tpv.latitude, -90, 90) ||
+        !in_range(tpv.longitude, -180, 180))
+        return;
+    fix.has_position = true;
+    fix.latitude_deg = tpv.latitude;
+    fix.longitude_deg = tpv.longitude == 180 ? -180 : tpv.longitude;
+    const double altitude_m = std::isfinite(tpv.altMSL) ? tpv.altMSL : tpv.altitude;
+    if (tpv.mode == MODE_3D && in_range(altitude_m, kMinAltitudeM, kMaxAltitudeM)) {
+        fix.has_altitude = true;
+        fix.altitude_msl_m = altitude_m;
+    }
+    if (in_range(tpv.speed, 0, kMaxSpeedMps)) {
+        fix.has_speed = true;
+        fix.speed_mps = tpv.speed;
+    }
+    if (in_range(tpv.track, 0, 360)) {
+        fix.has_course = true;
+        fix.course_deg = tpv.track == 360 ? 0 : tpv.track;
+    }
+}
+
+// gpsd 3.22 writes 0.0 for an elevation and azimuth it does not know, later ones leave them out.
+SatelliteReport satellite_of(const satellite_t& seen) {
+    SatelliteReport satellite;
+    satellite.prn = seen.PRN;
+    const bool unplaced = seen.elevation == 0 && seen.azimuth == 0;
+    if (!unplaced && in_range(seen.elevation, -90, 90)) {
+        satellite.has_elevation = true;
+        satellite.elevation_deg = static_cast<std::int16_t>(std::lround(seen.elevation));
+    }
+    if (!unplaced && in_range(seen.azimuth, 0, 360)) {
+        satellite.has_azimuth = true;
+        satellite.azimuth_deg = static_cast<std::int16_t>(std::lround(seen.azimuth) % 360);
+    }
+    if (in_range(seen.ss, 0, kMaxSnrDbhz) && seen.ss > 0) {
+        satellite.has_snr = true;
+        satellite.snr_dbhz = static_cast<float>(seen.ss);
+    }
+    satellite.used = seen.used;
+    return satellite;
+}
+
+// The same satellite seen on a second signal: the stronger signal, used if either is.
+void merge_signal(SatelliteReport& kept, const SatelliteReport& other) {
+    if (other.has_snr && (!kept.has_snr || other.snr_dbhz > kept.snr_dbhz)) {
+        kept.has_snr = true;
+        kept.snr_dbhz = other.snr_dbhz;
+    }
+    kept.used = kept.used || other.used;
+    if (!kept.has_elevation && other.has_elevation) {
+        kept.has_elevation = true;
+        kept.elevation_deg = other.elevation_deg;
+    }
+    if (!kept.has_azimuth && other.has_azimuth) {
+        kept.has_azimuth = true;
+        kept.azimuth_deg = other.azimuth_deg;
+    }
+}
+
+void take_dop(double value, bool& has, double& kept) {
+    if (!in_range(value, 0, kMaxDop) || value == 0) return;
+    has = true;
+    kept = value;
+}
+
+}  // namespace
+
+struct GpsdDecoder::Parsed {
+    gps_data_t data;
+    char line[kMaxLineChars + 1];
+};
+
+GpsdDecoder::GpsdDecoder() : parsed_(std::make_unique<Parsed>()) {}
+GpsdDecoder::~GpsdDecoder() = default;
+
+bool GpsdDecoder::take_line(std::string_view json_line, FixReport& fix) {
+    const std::string_view object = trimmed(json_line);
+    if (object.size() < 2 || object.size() > kMaxLineChars || object.front() != '{' ||
+        object.back() != '}')
+        return false;
+    std::memcpy(parsed_->line, object.data(), object.size());
+    parsed_->line[object.size()] = '\0';
+    gps_data_t& data = parsed_->data;
+    data.set = 0;
+    const char* end = nullptr;
+    if (libgps_json_unpack(parsed_->line, &data, &end) != 0 || end == nullptr) return false;
+    while (is_space(*end)) ++end;
+    if (*end != '\0') return false;  // a second object or trailing text: not one of gpsd's lines
+    if (data.set & SATELLITE_SET) take_sky();
+    if (!(data.set & STATUS_SET)) return false;  // only a TPV sets it
+    fill_report(fix);
+    return true;
+}
+
+void GpsdDecoder::take_sky() {
+    const gps_data_t& data = parsed_->data;
+    take_dop(data.dop.hdop, has_hdop_, hdop_);
+    take_dop(data.dop.pdop, has_pdop_, pdop_);
+    const int listed = std::clamp(data.satellites_visible, 0, MAXCHANNELS);
+    if (listed == 0) return;
+    satellite_count_ = 0;
+    for (int i = 0; i < listed; ++i) {
+        if (data.skyview[i].PRN <= 0) continue;
+        const SatelliteReport seen = satellite_of(data.skyview[i]);
+        const auto end = satellites_.begin() + satellite_count_;
+        const auto same = std::find_if(satellites_.begin(), end,
+                                       [&](const SatelliteReport& s) { return s.prn == seen.prn; });
+        if (same != end) {
+            merge_signal(*same, seen);
+        } else if (satellite_count_ < satellites_.size()) {
+            satellites_[satellite_count_++] = seen;
+        }
+    }
+    has_satellites_ = true;
+}
+
+void GpsdDecoder::fill_report(FixReport& fix) const {
+    const gps_fix_t& tpv = parsed_->data.fix;
+    fix = FixReport{};
+    fix.dimension = dimension_of(tpv.mode);
+    fill_time(tpv.time, fix);
+    fill_position(tpv, fix);
+    fix.has_hdop = has_hdop_;
+    fix.hdop = hdop_;
+    fix.has_pdop = has_pdop_;
+    fix.pdop = pdop_;
+    if (!has_satellites_) return;
+    fix.has_satellites = fix.has_satellites_used = true;
+    fix.satellite_count = satellite_count_;
+    std::copy_n(satellites_.begin(), satellite_count_, fix.satellites.begin());
+    fix.satellites_used = static_cast<std::int16_t>(
+        std::count_if(satellites_.begin(), satellites_.begin() + satellite_count_,
+                      [](const SatelliteReport& s) { return s.used; }));
+}
+
+}  // namespace orbiline

@@ -1,0 +1,48 @@
+// The gpsd source's decoding: one line of gpsd's watch-mode JSON at a time, parsed by libgps,
+// into the source-neutral FixReport. A TPV completes a fix: time, position, altMSL (or alt from
+// daemons before altMSL), speed, track and mode. The satellites and the DOPs come from the
+// latest SKY: a satellite that gpsd lists once per signal counts once, with its strongest
+// signal; a SKY without satellites keeps the satellites of the one before (every report after
+// the first SKY with satellites carries them, none before). A TPV without a valid position
+// (mode 0 or 1, a value out of range) still completes a report, with has_position false.
+// Every class and field not named here is ignored, whatever protocol version the daemon speaks.
+// Lines that libgps cannot parse whole (cut, not JSON, longer than gpsd ever sends) are dropped.
+// The decoder allocates once, when made; decoding a line allocates nothing.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "sources/fix_report.h"
+
+namespace orbiline {
+
+class GpsdDecoder {
+  public:
+    // gpsd's longest object is 10240 characters with its line end; libgps buffers twice that.
+    static constexpr std::size_t kMaxLineChars = 20480;
+
+    GpsdDecoder();
+    ~GpsdDecoder();
+    GpsdDecoder(const GpsdDecoder&) = delete;
+    GpsdDecoder& operator=(const GpsdDecoder&) = delete;
+
+    // Takes one line (its CR LF may be there or not). Returns true when it was a TPV: then fix
+    // holds the whole report. Otherwise fix is left as it was.
+    bool take_line(std::string_view json_line, FixReport& fix);
+
+  private:
+    struct Parsed;
+    void take_sky();
+    void fill_report(FixReport& fix) const;
+
+    std::unique_ptr<Parsed> parsed_;
+    bool has_satellites_ = false;
+    std::uint16_t satellite_count_ = 0;
+    std::array<SatelliteReport, FixReport::kMaxSatellites> satellites_{};
+    bool has_hdop_ = false, has_pdop_ = false;
+    double hdop_ = 0, pdop_ = 0;
+};
+
+}  // namespace orbiline
