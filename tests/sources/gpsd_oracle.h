@@ -1,0 +1,39 @@
+// What a capture's .chk says gpsd reported, read field by field from its TPV and SKY lines: the
+// oracle the gpsd decoder is checked against. Plain text search, apart from libgps.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbiline::testing {
+
+std::optional<double> json_number(std::string_view object, std::string_view name);
+std::optional<std::string> json_text(std::string_view object, std::string_view name);
+
+struct ExpectedSatellite {
+    int prn = 0;
+    std::optional<double> elevation_deg, azimuth_deg, snr_dbhz;
+    bool used = false;
+};
+
+struct ExpectedFix {
+    int mode = 0;
+    std::optional<std::string> time;
+    std::optional<double> latitude_deg, longitude_deg, altitude_msl_m, speed_mps, course_deg;
+    // The latest SKY with satellites before this TPV, one entry per satellite, strongest signal.
+    std::vector<ExpectedSatellite> satellites;
+    std::optional<double> hdop, pdop;
+};
+
+// Every TPV of a .chk (or of a gpsd JSON stream), in order.
+std::vector<ExpectedFix> expected_fixes(const std::filesystem::path& chk);
+
+// The lines of a file without their line ends.
+std::vector<std::string> file_lines(const std::filesystem::path& path);
+
+// tests/data/NAME
+std::filesystem::path test_data(const std::string& name);
+
+}  // namespace orbiline::testing
