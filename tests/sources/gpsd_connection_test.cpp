@@ -14,46 +14,24 @@
 #include <vector>
 
 #include "sources/gpsd.h"
+#include "sources/link_pump.h"
 #include "sources/tcp_peer.h"
 
 namespace orbiline {
 namespace {
 
+using testing::now_ms;
+using testing::Pump;
 using testing::TcpPeer;
 
-constexpr auto kPatience = std::chrono::seconds(30);  // only a failing test waits this long
 constexpr char kVersion[] = "{\"class\":\"VERSION\",\"release\":\"3.25\",\"proto_major\":16}\r\n";
 constexpr char kTpv[] =
     "{\"class\":\"TPV\",\"mode\":3,\"time\":\"2020-07-11T22:37:45.000Z\",\"lat\":38.1,"
     "\"lon\":-122.6}";
 
-std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 GpsdConnection connect_to(const TcpPeer& peer) {
     return GpsdConnection({"127.0.0.1", peer.port()});
 }
-
-// Steps the link until done() says so; the lines it gave are kept.
-struct Pump {
-    GpsdConnection& link;
-    std::vector<std::string> lines;
-
-    bool until(const std::function<bool()>& done) {
-        const auto give_up = std::chrono::steady_clock::now() + kPatience;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > give_up) return false;
-            if (const auto line = link.next_line(now_ms(), 20)) lines.emplace_back(*line);
-        }
-        return true;
-    }
-    bool until_lines(std::size_t count) {
-        return until([&] { return lines.size() >= count; });
-    }
-};
 
 // The time one step takes when nothing whole arrives: the link must wait, not spin.
 std::int64_t idle_step_ms(GpsdConnection& link) {
@@ -70,7 +48,7 @@ TEST(GpsdConnection, LinesAsSentWithoutLineEnds) {
     });
     GpsdConnection link = connect_to(peer);
     EXPECT_EQ(link.link(), GpsdLink::waiting);
-    Pump pump{link, {}};
+    Pump pump{link};
     ASSERT_TRUE(pump.until_lines(3));
     EXPECT_EQ(link.link(), GpsdLink::connected);
     EXPECT_EQ(pump.lines[0] + "\r\n", kVersion);
@@ -83,7 +61,7 @@ TEST(GpsdConnection, ServerThatSaysNothing) {
         if (self.take_request(fd) >= 0) self.hold();
     });
     GpsdConnection link = connect_to(peer);
-    Pump pump{link, {}};
+    Pump pump{link};
     ASSERT_TRUE(pump.until([&] { return link.link() == GpsdLink::connected; }));
     EXPECT_GE(idle_step_ms(link), 90);
     EXPECT_EQ(link.link(), GpsdLink::connected);
@@ -100,7 +78,7 @@ TEST(GpsdConnection, LineCutInTheMiddle) {
         testing::send_text(fd, tpv.substr(30) + "\r\n");
     });
     GpsdConnection link = connect_to(peer);
-    Pump pump{link, {}};
+    Pump pump{link};
     ASSERT_TRUE(pump.until_lines(1));
     EXPECT_GE(idle_step_ms(link), 90);
     peer.release();
@@ -114,7 +92,7 @@ TEST(GpsdConnection, ServerThatClosesAtOnce) {
         if (index == 3) testing::send_text(fd, "{\"class\":\"TPV\",\"mo");
     });
     GpsdConnection link = connect_to(peer);
-    Pump pump{link, {}};
+    Pump pump{link};
     ASSERT_TRUE(pump.until([&] { return peer.accepted() >= 6; }));
     EXPECT_TRUE(pump.lines.empty());
     EXPECT_NE(link.link(), GpsdLink::connected);
@@ -134,7 +112,7 @@ TEST(GpsdConnection, LineOfAMegabyte) {
         self.hold();
     });
     GpsdConnection link = connect_to(peer);
-    Pump pump{link, {}};
+    Pump pump{link};
     ASSERT_TRUE(pump.until_lines(1));
     EXPECT_EQ(pump.lines[0], kTpv);
     EXPECT_EQ(peer.sessions(), 2);
@@ -152,7 +130,7 @@ TEST(GpsdConnection, BadLinesThenAGoodOne) {
     });
     GpsdConnection link = connect_to(peer);
     GpsdDecoder decoder;
-    Pump pump{link, {}};
+    Pump pump{link};
     ASSERT_TRUE(pump.until_lines(5));
     std::vector<bool> positions;
     for (const std::string& line : pump.lines) {
@@ -173,7 +151,7 @@ TEST(GpsdConnection, DaemonNotThereAtStart) {
         },
         false);
     GpsdConnection link = connect_to(peer);
-    Pump pump{link, {}};
+    Pump pump{link};
     const std::int64_t start = now_ms();
     ASSERT_TRUE(pump.until([&] { return now_ms() - start > 1500; }));
     EXPECT_EQ(link.link(), GpsdLink::waiting);

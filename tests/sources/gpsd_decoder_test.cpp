@@ -17,13 +17,6 @@ namespace {
 
 using testing::ExpectedFix;
 
-std::string time_text(const FixReport& fix) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%06.3fZ", fix.year, fix.month,
-                  fix.day, fix.hour, fix.minute, fix.second);
-    return text;
-}
-
 void expect_value(bool has, double value, const std::optional<double>& expected, double tolerance,
                   const char* what) {
     EXPECT_EQ(has, expected.has_value()) << what;
@@ -52,7 +45,7 @@ void expect_fix(const FixReport& fix, const ExpectedFix& expected, const Expecte
     EXPECT_EQ(static_cast<int>(fix.dimension), expected.mode);  // unknown, none, 2D, 3D
     EXPECT_EQ(fix.has_time, expected.time.has_value());
     if (fix.has_time && expected.time) {
-        EXPECT_EQ(time_text(fix), *expected.time);
+        EXPECT_EQ(testing::iso_time(fix), *expected.time);
     }
     expect_value(fix.has_position, fix.latitude_deg, expected.latitude_deg, 1e-9, "lat");
     expect_value(fix.has_position, fix.longitude_deg, expected.longitude_deg, 1e-9, "lon");
@@ -143,7 +136,7 @@ TEST_P(GpsdTpv, CompletesAReport) {
     EXPECT_EQ(fix.has_position, c.position);
     EXPECT_EQ(fix.dimension, c.dimension);
     EXPECT_TRUE(fix.has_time);
-    EXPECT_EQ(time_text(fix), "2020-07-11T22:37:45.250Z");
+    EXPECT_EQ(testing::iso_time(fix), "2020-07-11T22:37:45.250Z");
 }
 
 const TpvCase kTpvCases[] = {

@@ -1,6 +1,7 @@
 #include "sources/gpsd_oracle.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -88,6 +89,13 @@ std::vector<ExpectedFix> expected_fixes(const std::filesystem::path& chk) {
         fixes.push_back(fix);
     }
     return fixes;
+}
+
+std::string iso_time(const FixReport& fix) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%06.3fZ", fix.year, fix.month,
+                  fix.day, fix.hour, fix.minute, fix.second);
+    return text;
 }
 
 std::vector<std::string> file_lines(const std::filesystem::path& path) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sources/fix_report.h"
+
 namespace orbiline::testing {
 
 std::optional<double> json_number(std::string_view object, std::string_view name);
@@ -29,6 +31,9 @@ struct ExpectedFix {
 
 // Every TPV of a .chk (or of a gpsd JSON stream), in order.
 std::vector<ExpectedFix> expected_fixes(const std::filesystem::path& chk);
+
+// The report's time as gpsd writes it: 2020-07-11T22:37:45.250Z
+std::string iso_time(const FixReport& fix);
 
 // The lines of a file without their line ends.
 std::vector<std::string> file_lines(const std::filesystem::path& path);
