@@ -142,6 +142,21 @@ GpsdDecoder::GpsdDecoder() : parsed_(std::make_unique<Parsed>()) {}
 GpsdDecoder::~GpsdDecoder() = default;
 
 bool GpsdDecoder::take_line(std::string_view json_line, FixReport& fix) {
+    last_kind_ = parse(json_line) ? GpsdLineKind::other : GpsdLineKind::dropped;
+    if (last_kind_ == GpsdLineKind::dropped) return false;
+    const gps_mask_t set = parsed_->data.set;
+    if (set & SATELLITE_SET) {  // only a SKY sets it
+        last_kind_ = GpsdLineKind::sky;
+        take_sky();
+    }
+    if (!(set & STATUS_SET)) return false;  // only a TPV sets it
+    last_kind_ = GpsdLineKind::tpv;
+    fill_report(fix);
+    return true;
+}
+
+// libgps reads the line into gps_data_t; false unless it was one whole object.
+bool GpsdDecoder::parse(std::string_view json_line) {
     const std::string_view object = trimmed(json_line);
     if (object.size() < 2 || object.size() > kMaxLineChars || object.front() != '{' ||
         object.back() != '}')
@@ -153,11 +168,7 @@ bool GpsdDecoder::take_line(std::string_view json_line, FixReport& fix) {
     const char* end = nullptr;
     if (libgps_json_unpack(parsed_->line, &data, &end) != 0 || end == nullptr) return false;
     while (is_space(*end)) ++end;
-    if (*end != '\0') return false;  // a second object or trailing text: not one of gpsd's lines
-    if (data.set & SATELLITE_SET) take_sky();
-    if (!(data.set & STATUS_SET)) return false;  // only a TPV sets it
-    fill_report(fix);
-    return true;
+    return *end == '\0';  // a second object or trailing text: not one of gpsd's lines
 }
 
 void GpsdDecoder::take_sky() {

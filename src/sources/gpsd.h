@@ -11,12 +11,16 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "sources/fix_report.h"
 
 namespace orbiline {
+
+// What the last line was: the live log keeps every TPV and SKY as gpsd sent it.
+enum class GpsdLineKind : std::uint8_t { dropped, other, sky, tpv };
 
 class GpsdDecoder {
   public:
@@ -31,13 +35,16 @@ class GpsdDecoder {
     // Takes one line (its CR LF may be there or not). Returns true when it was a TPV: then fix
     // holds the whole report. Otherwise fix is left as it was.
     bool take_line(std::string_view json_line, FixReport& fix);
+    GpsdLineKind last_kind() const { return last_kind_; }
 
   private:
     struct Parsed;
+    bool parse(std::string_view json_line);
     void take_sky();
     void fill_report(FixReport& fix) const;
 
     std::unique_ptr<Parsed> parsed_;
+    GpsdLineKind last_kind_ = GpsdLineKind::dropped;
     bool has_satellites_ = false;
     std::uint16_t satellite_count_ = 0;
     std::array<SatelliteReport, FixReport::kMaxSatellites> satellites_{};

@@ -171,6 +171,7 @@ TEST_P(GpsdDropped, LeavesTheReport) {
     fix.has_position = true;
     fix.latitude_deg = 12.5;
     EXPECT_FALSE(decoder.take_line(GetParam().line, fix));
+    EXPECT_NE(decoder.last_kind(), GpsdLineKind::tpv);
     EXPECT_TRUE(fix.has_position);
     EXPECT_EQ(fix.latitude_deg, 12.5);
 }
@@ -190,11 +191,28 @@ const DroppedCase kDroppedCases[] = {
     {"Version16",
      "{\"class\":\"VERSION\",\"release\":\"3.25\",\"proto_major\":16,\"proto_minor\":0}"},
     {"Sky", "{\"class\":\"SKY\",\"hdop\":0.9}"},
+    {"Device", "{\"class\":\"DEVICE\",\"path\":\"/dev/pts/4\",\"driver\":\"NMEA0183\"}"},
     {"Gst", "{\"class\":\"GST\",\"rms\":1.0}"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, GpsdDropped, ::testing::ValuesIn(kDroppedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The live log keeps the TPV and SKY lines, and only those.
+TEST(GpsdDecoder, KindOfEachLine) {
+    GpsdDecoder decoder;
+    FixReport fix;
+    const std::pair<std::string, GpsdLineKind> lines[] = {
+        {kWhole, GpsdLineKind::tpv},
+        {"{\"class\":\"SKY\",\"hdop\":0.9}", GpsdLineKind::sky},
+        {"{\"class\":\"VERSION\",\"release\":\"3.22\",\"proto_major\":3}", GpsdLineKind::other},
+        {kWhole.substr(1), GpsdLineKind::dropped},
+    };
+    for (const auto& [line, kind] : lines) {
+        decoder.take_line(line, fix);
+        EXPECT_EQ(decoder.last_kind(), kind) << line;
+    }
+}
 
 TEST(GpsdDecoder, HeightOfOlderDaemonsAndOnlyIn3D) {
     GpsdDecoder decoder;
