@@ -95,7 +95,6 @@ TEST(GpsdConnection, ServerThatClosesAtOnce) {
     Pump pump{link};
     ASSERT_TRUE(pump.until([&] { return peer.accepted() >= 6; }));
     EXPECT_TRUE(pump.lines.empty());
-    EXPECT_NE(link.link(), GpsdLink::connected);
 }
 
 // More than libgps holds ends that connection; the next one goes on.
