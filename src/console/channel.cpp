@@ -120,6 +120,10 @@ void Channel::open_input(int channel, const std::string& path) {
     s = open_disk_input(path);
 }
 
+void Channel::open_device(int channel, std::unique_ptr<ChannelImpl> device) {
+    free_slot(channel) = std::move(device);
+}
+
 void Channel::open_output(int channel, const std::string& path) {
     std::unique_ptr<ChannelImpl>& s = free_slot(channel);
     s = open_disk_output(path);

@@ -55,6 +55,8 @@ class Channel {
 
     void open_serial(int channel, std::string_view port_name, std::string_view options);
     void open_input(int channel, const std::string& path);
+    // Opens channel on a device made elsewhere (a source such as gpsd).
+    void open_device(int channel, std::unique_ptr<ChannelImpl> device);
     void open_output(int channel, const std::string& path);
     // Creates a new file; never empties or follows what the name stands for (58 when taken).
     void create_output(int channel, const std::string& path);
