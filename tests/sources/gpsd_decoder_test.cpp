@@ -90,6 +90,35 @@ INSTANTIATE_TEST_SUITE_P(Captures, GpsdReplay,
                              return name;
                          });
 
+class GpsdReplay327 : public ::testing::TestWithParam<const char*> {};
+
+// A .chk is a gpsd 3.27 session with the sentences between its lines: replayed, the NMEA lines
+// are passed over and each TPV gives its own values; SKYs without satellites keep the table.
+TEST_P(GpsdReplay327, GivesItsOwnFixes) {
+    const auto chk = testing::test_data(std::string("nmea/") + GetParam() + ".log.chk");
+    const auto expected = testing::expected_fixes(chk);
+    GpsdDecoder decoder;
+    FixReport fix;
+    std::size_t count = 0;
+    for (const std::string& line : testing::file_lines(chk)) {
+        if (!decoder.take_line(line, fix)) continue;
+        ASSERT_LT(count, expected.size());
+        SCOPED_TRACE("TPV " + std::to_string(count + 1));
+        expect_fix(fix, expected[count], expected[count]);
+        ++count;
+    }
+    EXPECT_EQ(count, expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, GpsdReplay327,
+                         ::testing::Values("ublox-neo-m9n-nmea", "quectel-l76k-nmea", "nmea-rtk",
+                                           "quectelLC79D", "garmin15x", "skytraq"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
 // skytraq never has a fix: gpsd 3.22 sends fewer TPVs than 3.27, none with a position.
 TEST(GpsdDecoder, NoFixGivesNoPosition) {
     GpsdDecoder decoder;

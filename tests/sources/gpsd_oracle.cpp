@@ -71,11 +71,11 @@ std::vector<ExpectedFix> expected_fixes(const std::filesystem::path& chk) {
     std::vector<ExpectedFix> fixes;
     ExpectedFix sky;
     for (const std::string& line : file_lines(chk)) {
-        if (line.starts_with("{\"class\":\"SKY\"") &&
-            line.find("\"satellites\":") != std::string::npos) {
-            sky.satellites = satellites_of(line);
-            sky.hdop = json_number(line, "hdop");
-            sky.pdop = json_number(line, "pdop");
+        if (line.starts_with("{\"class\":\"SKY\"")) {  // each SKY tells what it has
+            if (line.find("\"satellites\":") != std::string::npos)
+                sky.satellites = satellites_of(line);
+            if (const auto hdop = json_number(line, "hdop")) sky.hdop = hdop;
+            if (const auto pdop = json_number(line, "pdop")) sky.pdop = pdop;
         }
         if (!line.starts_with("{\"class\":\"TPV\"")) continue;
         ExpectedFix fix = sky;

@@ -24,7 +24,8 @@ struct ExpectedFix {
     int mode = 0;
     std::optional<std::string> time;
     std::optional<double> latitude_deg, longitude_deg, altitude_msl_m, speed_mps, course_deg;
-    // The latest SKY with satellites before this TPV, one entry per satellite, strongest signal.
+    // The latest SKY with satellites before this TPV, one entry per satellite, strongest signal;
+    // the latest DOPs any SKY gave.
     std::vector<ExpectedSatellite> satellites;
     std::optional<double> hdop, pdop;
 };
