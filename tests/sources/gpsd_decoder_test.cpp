@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,17 +58,10 @@ void expect_fix(const FixReport& fix, const ExpectedFix& expected, const Expecte
     expect_satellites(fix, sky);
 }
 
-class GpsdReplay : public ::testing::TestWithParam<const char*> {};
-
-// Every TPV of the 3.22 stream gives the fix that the capture's .chk (gpsd 3.27) gives at the
-// same place. 3.22 gathers the satellites of a cycle otherwise than 3.27, so those are checked
-// against the stream's own SKY text: one entry per satellite, its strongest signal, 0.0 read as
-// not known.
-TEST_P(GpsdReplay, GivesTheFixesOfItsCapture) {
-    const std::string name = GetParam();
-    const auto stream = testing::test_data("gpsd-json/" + name + ".json");
-    const auto expected = testing::expected_fixes(testing::test_data("nmea/" + name + ".log.chk"));
-    const auto skies = testing::expected_fixes(stream);
+// Replays a stream: the n-th TPV must give the values of expected[n], with the satellites and
+// DOPs of skies[n].
+void expect_replay(const std::filesystem::path& stream, const std::vector<ExpectedFix>& expected,
+                   const std::vector<ExpectedFix>& skies) {
     ASSERT_EQ(skies.size(), expected.size());
     GpsdDecoder decoder;
     FixReport fix;
@@ -82,13 +76,28 @@ TEST_P(GpsdReplay, GivesTheFixesOfItsCapture) {
     EXPECT_EQ(count, expected.size());
 }
 
+std::string case_name(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    std::erase(name, '-');
+    return name;
+}
+
+class GpsdReplay : public ::testing::TestWithParam<const char*> {};
+
+// Every TPV of the 3.22 stream gives the fix that the capture's .chk (gpsd 3.27) gives at the
+// same place. 3.22 gathers the satellites of a cycle otherwise than 3.27, so those are checked
+// against the stream's own SKY text: one entry per satellite, its strongest signal, 0.0 read as
+// not known.
+TEST_P(GpsdReplay, GivesTheFixesOfItsCapture) {
+    const std::string name = GetParam();
+    const auto stream = testing::test_data("gpsd-json/" + name + ".json");
+    expect_replay(stream, testing::expected_fixes(testing::test_data("nmea/" + name + ".log.chk")),
+                  testing::expected_fixes(stream));
+}
+
 INSTANTIATE_TEST_SUITE_P(Captures, GpsdReplay,
                          ::testing::Values("ublox-neo-m9n-nmea", "quectel-l76k-nmea", "nmea-rtk"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::erase(name, '-');
-                             return name;
-                         });
+                         case_name);
 
 class GpsdReplay327 : public ::testing::TestWithParam<const char*> {};
 
@@ -97,27 +106,13 @@ class GpsdReplay327 : public ::testing::TestWithParam<const char*> {};
 TEST_P(GpsdReplay327, GivesItsOwnFixes) {
     const auto chk = testing::test_data(std::string("nmea/") + GetParam() + ".log.chk");
     const auto expected = testing::expected_fixes(chk);
-    GpsdDecoder decoder;
-    FixReport fix;
-    std::size_t count = 0;
-    for (const std::string& line : testing::file_lines(chk)) {
-        if (!decoder.take_line(line, fix)) continue;
-        ASSERT_LT(count, expected.size());
-        SCOPED_TRACE("TPV " + std::to_string(count + 1));
-        expect_fix(fix, expected[count], expected[count]);
-        ++count;
-    }
-    EXPECT_EQ(count, expected.size());
+    expect_replay(chk, expected, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, GpsdReplay327,
                          ::testing::Values("ublox-neo-m9n-nmea", "quectel-l76k-nmea", "nmea-rtk",
                                            "quectelLC79D", "garmin15x", "skytraq"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::erase(name, '-');
-                             return name;
-                         });
+                         case_name);
 
 // skytraq never has a fix: gpsd 3.22 sends fewer TPVs than 3.27, none with a position.
 TEST(GpsdDecoder, NoFixGivesNoPosition) {
