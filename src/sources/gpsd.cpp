@@ -140,6 +140,8 @@ struct GpsdDecoder::Parsed {
 
 GpsdDecoder::GpsdDecoder() : parsed_(std::make_unique<Parsed>()) {}
 GpsdDecoder::~GpsdDecoder() = default;
+GpsdDecoder::GpsdDecoder(GpsdDecoder&&) noexcept = default;
+GpsdDecoder& GpsdDecoder::operator=(GpsdDecoder&&) noexcept = default;
 
 bool GpsdDecoder::take_line(std::string_view json_line, FixReport& fix) {
     last_kind_ = parse(json_line) ? GpsdLineKind::other : GpsdLineKind::dropped;

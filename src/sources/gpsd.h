@@ -29,8 +29,8 @@ class GpsdDecoder {
 
     GpsdDecoder();
     ~GpsdDecoder();
-    GpsdDecoder(const GpsdDecoder&) = delete;
-    GpsdDecoder& operator=(const GpsdDecoder&) = delete;
+    GpsdDecoder(GpsdDecoder&&) noexcept;
+    GpsdDecoder& operator=(GpsdDecoder&&) noexcept;
 
     // Takes one line (its CR LF may be there or not). Returns true when it was a TPV: then fix
     // holds the whole report. Otherwise fix is left as it was.
