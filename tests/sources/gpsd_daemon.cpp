@@ -31,9 +31,21 @@ NmeaFeed::~NmeaFeed() {
     if (slave_ >= 0) ::close(slave_);
 }
 
-void NmeaFeed::send_line(std::string_view line) {
-    const std::string bytes = std::string(line) + "\r\n";
-    (void)!::write(master_, bytes.data(), bytes.size());
+bool NmeaFeed::send_line(std::string_view line) {
+    constexpr std::size_t kMaxQueued = 64 * 1024;
+    queued_.append(line);
+    queued_ += "\r\n";
+    if (queued_.size() > kMaxQueued) queued_.erase(0, queued_.size() - kMaxQueued);
+    return flush();
+}
+
+bool NmeaFeed::flush() {
+    while (!queued_.empty()) {
+        const ssize_t n = ::write(master_, queued_.data(), queued_.size());
+        if (n <= 0) return false;
+        queued_.erase(0, static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 GpsdDaemon::GpsdDaemon(std::string port, std::string device)

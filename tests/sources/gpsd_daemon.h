@@ -16,12 +16,16 @@ class NmeaFeed {
     NmeaFeed(const NmeaFeed&) = delete;
     NmeaFeed& operator=(const NmeaFeed&) = delete;
     const std::string& device() const { return device_; }
-    // Sends the line and CR LF; drops what finds the terminal full (nobody reading it).
-    void send_line(std::string_view line);
+    // Queues the line and CR LF and sends what the terminal takes now; true when all is sent.
+    // What finds the terminal full stays queued for flush(); past 64 KiB (nobody reading), the
+    // oldest is dropped.
+    bool send_line(std::string_view line);
+    bool flush();
 
   private:
     int master_ = -1, slave_ = -1;
     std::string device_;
+    std::string queued_;
 };
 
 class GpsdDaemon {

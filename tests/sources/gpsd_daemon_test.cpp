@@ -98,7 +98,9 @@ TEST_P(GpsdLive, GivesTheFixesOfTheCapture) {
     pump.wait_ms = 2;
     for (const std::string& sentence : sentences_of(capture)) {
         feed.send_line(sentence);
-        pump.step();
+        do {
+            pump.step();  // gpsd reads the terminal as it can; nothing is dropped
+        } while (!feed.flush());
     }
     ASSERT_TRUE(pump.until([&] {
         take_new_lines();
