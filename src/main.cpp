@@ -24,6 +24,7 @@
 #include "control/startup.h"
 #include "hosts/headless_host.h"
 #include "recording/gpx_recording.h"
+#include "sources/gpsd_connection.h"
 #if __has_include("hosts/sdl_host.h")
 #include "hosts/sdl_host.h"
 #define ORBILINE_HAS_WINDOW 1
@@ -38,6 +39,8 @@ struct Options {
     std::string keys, png, text, com1, com2, colour = "white", gpx, waypoints;
     double pace = 0;
     std::string receiver = "ips", baud = "9600";
+    bool gpsd = false;
+    std::string gpsd_address;  // HOST[:PORT], empty for the default
     StartupAnswers answers;
 };
 
@@ -105,6 +108,15 @@ void add_options(CLI::App& app, Options& o) {
                 return read_baud(value, baud) ? std::string{} : "not a serial speed: " + value;
             },
             "SPEED"));
+    app.add_option("--gpsd", o.gpsd_address,
+                   "Live from the gpsd daemon at HOST[:PORT] (default localhost:2947) instead of "
+                   "a serial port; waits for gpsd and goes on when it is back")
+        ->expected(0, 1)
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return parse_gpsd_address(value) ? std::string{} : "not HOST[:PORT]: " + value;
+            },
+            "HOST[:PORT]"));
     app.add_option("--colour,--color", o.colour, "Colour of lit pixels: white, green, amber")
         ->check(CLI::IsMember({"white", "green", "amber"}));
     app.add_option("--pace", o.pace,
@@ -201,6 +213,12 @@ int run(const Options& o) {
     p.pace = o.pace;
     p.config.nmea_receiver = o.receiver == "nmea";
     read_baud(o.baud, p.config.baud);
+    if (o.gpsd) {
+        const GpsdAddress address = *parse_gpsd_address(o.gpsd_address);
+        p.config.gpsd_source = true;
+        p.config.gpsd_host = address.host;
+        p.config.gpsd_port = address.port;
+    }
     if (!o.com1.empty()) p.channel.set_port_device("COM1", o.com1);
     if (!o.com2.empty()) p.channel.set_port_device("COM2", o.com2);
     p.config.gpx_waypoint_file = o.waypoints;
@@ -234,6 +252,7 @@ int main(int argc, char** argv) {
     add_options(app, options);
     try {
         app.parse(argc, argv);
+        options.gpsd = app.count("--gpsd") > 0;
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }

@@ -26,6 +26,10 @@ struct RunConfig {
     // The receiver on the serial port: false the IPS dialogue (ellipsoid question and receiver
     // command), true an NMEA receiver, which is asked nothing and sent nothing.
     bool nmea_receiver = false;
+    // gpsd instead of the serial port (--gpsd): live mode, channel 1 the daemon's lines, nothing
+    // asked about the receiver and nothing sent to it.
+    bool gpsd_source = false;
+    std::string gpsd_host = "localhost", gpsd_port = "2947";
     int baud = 9600;  // serial speed; kAutoBaud tries the common speeds until lines arrive
     static constexpr int kAutoBaud = 0;
     bool live() const { return operating_mode == 1; }

@@ -6,6 +6,7 @@
 #include "fix/status_panel.h"
 #include "recording/log_files.h"
 #include "sources/fix_report_display.h"
+#include "sources/gpsd_source.h"
 
 namespace orbiline {
 
@@ -50,6 +51,7 @@ bool take_line(Program& p) {
         read_receiver_sentence(p);
         return true;
     }
+    if (is_gpsd_line(line)) return take_gpsd_line(p);
     if (line.starts_with('#') || !is_nmea_sentence(line)) return false;
     ReceptionState& r = p.reception;
     r.line_logged = false;

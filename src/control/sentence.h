@@ -5,6 +5,7 @@
 // update; the end of the input completes the last epoch.
 #pragma once
 #include "sources/fix_report.h"
+#include "sources/gpsd.h"
 #include "sources/nmea.h"
 #include "sources/receiver_sentence.h"
 
@@ -14,6 +15,7 @@ struct Program;
 
 struct ReceptionState {
     NmeaDecoder nmea;
+    GpsdDecoder gpsd;
     FixReport epoch;               // the epoch completed last
     bool pending = false;          // the line read last may complete further epochs
     bool finished = false;         // the end of the input has completed the last epoch

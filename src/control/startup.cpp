@@ -13,6 +13,7 @@
 #include "plot/geometry.h"
 #include "recording/commands.h"
 #include "recording/log_files.h"
+#include "sources/gpsd_source.h"
 #include "waypoints/waypoint_file.h"
 
 namespace orbiline {
@@ -261,7 +262,7 @@ void ask_plot_scale(Program& p) {
 }
 
 void ask_questions(Program& p) {
-    const std::int16_t mode = ask_mode(p);
+    const std::int16_t mode = p.config.gpsd_source ? 1 : ask_mode(p);
     if (mode == 0) {
         p.config.operating_mode = 0;
         list_directory(p.screen);
@@ -272,7 +273,7 @@ void ask_questions(Program& p) {
         make_log_file_name(p);
         choose_log_file_name(p);
         ask_start_position_menu(p);
-        if (!p.config.nmea_receiver) ask_ellipsoid(p);
+        if (!p.config.nmea_receiver && !p.config.gpsd_source) ask_ellipsoid(p);
     }
     if (p.config.start_x != 0) {
         p.config.plot_mode = 0;
@@ -295,7 +296,9 @@ void print_title(Program& p) {
 void open_channels(Program& p) {
     p.recovery.in_force = true;
     with_recovery(p, ErrorSite::OpenChannels, [&] {
-        if (p.config.live() && p.config.baud == RunConfig::kAutoBaud)
+        if (p.config.gpsd_source)
+            open_gpsd_source(p);
+        else if (p.config.live() && p.config.baud == RunConfig::kAutoBaud)
             open_serial_at_detected_speed(p);
         else if (p.config.live())
             p.channel.open_serial(1, p.config.port_name, serial_options(p.config.baud));
@@ -372,7 +375,8 @@ void start_running(Program& p) {
     draw_screen_frame(p);
     init_ellipsoid(p);
     open_channels(p);
-    if (p.config.live() && !p.config.nmea_receiver) send_receiver_command(p);
+    if (p.config.live() && !p.config.nmea_receiver && !p.config.gpsd_source)
+        send_receiver_command(p);
     p.reception = ReceptionState{};
     p.plot.origin_x = p.config.start_x;
     p.plot.origin_y = p.config.start_y;

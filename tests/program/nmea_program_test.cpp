@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/display_rows.h"
 #include "support/files.h"
 #include "support/grey_png.h"
 #include "support/run_binary.h"
@@ -40,16 +41,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-// The position row the display shows for signed degrees.
-std::string position_row(double lat, double lon) {
-    const long long a = std::llround(std::abs(lat) * 36000),
-                    o = std::llround(std::abs(lon) * 36000);
-    char text[64];
-    std::snprintf(text, sizeof text, "Position=%c%2lld:%2lld:%4.1f  %c%3lld:%2lld:%4.1f",
-                  lat < 0 ? 'S' : 'N', a / 36000, a / 600 % 60, (a % 600) / 10.0,
-                  lon < 0 ? 'W' : 'E', o / 36000, o / 600 % 60, (o % 600) / 10.0);
-    return text;
-}
+using testing::position_row;
 
 // The live log in dir (named YYMMDDSS.SSS), or an empty path.
 fs::path log_file_in(const fs::path& dir) {

@@ -1,0 +1,181 @@
+// The program live from a real gpsd (--gpsd), headless: a pseudo-terminal plays the receiver
+// with a capture, Debian's gpsd decodes it, the program shows its fixes and logs the TPV and SKY
+// lines as gpsd sent them. gpsd stopped in the middle and started again: the program goes on.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sources/gpsd_daemon.h"
+#include "sources/gpsd_oracle.h"
+#include "support/display_rows.h"
+#include "support/files.h"
+#include "support/run_binary.h"
+
+namespace orbiline {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::position_row;
+
+// Plays the receiver: the capture's sentences, as fast as gpsd takes them, again and again,
+// until stopped.
+class Receiver {
+  public:
+    Receiver(testing::NmeaFeed& feed, const std::string& capture, std::size_t first = 0)
+        : feed_(feed),
+          sentences_(testing::file_lines(testing::test_data("nmea/" + capture))),
+          next_(first) {
+        std::erase_if(sentences_, [](const std::string& s) { return s.empty() || s[0] == '#'; });
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Receiver() { stop(); }
+    // Stops sending; returns the number of the sentence it would have sent next.
+    std::size_t stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return next_;
+    }
+
+  private:
+    void run() {
+        for (; !stop_; ++next_) {
+            feed_.send_line(sentences_[next_ % sentences_.size()]);
+            while (!feed_.flush() && !stop_) ::poll(nullptr, 0, 2);
+            ::poll(nullptr, 0, 2);  // about the pace of a receiver at 38400 baud
+        }
+    }
+    testing::NmeaFeed& feed_;
+    std::vector<std::string> sentences_;
+    std::size_t next_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+std::vector<std::string> rows_of(const std::string& text) {
+    std::vector<std::string> rows;
+    std::istringstream in(text);
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    return rows;
+}
+
+int tpvs_in(const std::string& log) {
+    int count = 0;
+    for (std::size_t at = log.find("{\"class\":\"TPV\""); at != std::string::npos;
+         at = log.find("{\"class\":\"TPV\"", at + 1))
+        ++count;
+    return count;
+}
+
+// The one log file the run made in dir.
+std::string log_of(const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "out.txt" && name != "out.png") return testing::read_file(entry.path());
+    }
+    return "";
+}
+
+TEST(GpsdProgram, ShowsAndLogsTheDaemonsFixes) {
+    testing::NmeaFeed feed;
+    testing::GpsdDaemon daemon(testing::free_port(), feed.device());
+    ASSERT_TRUE(daemon.start());
+    testing::ScratchDirectory scratch("gpsd-program");
+    testing::RunResult run;
+    {
+        Receiver receiver(feed, "ublox-neo-m9n-nmea.log");
+        run = testing::run_program(testing::built_program("orbiline"),
+                                   {"--headless", "--gpsd", "127.0.0.1:" + daemon.port(), "--menu",
+                                    "3", "--keys", "at:30 F10", "--text", "out.txt"},
+                                   scratch.path().string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}},
+                                   120);
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = rows_of(testing::read_file(scratch.path() / "out.txt"));
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0].substr(46, 8), "        ");  // no waiting mark: gpsd is there
+    EXPECT_TRUE(rows[1].starts_with("DATE..TIME=20/07/12 (SUN) 07:")) << rows[1];
+    std::set<std::string> positions;
+    for (const auto& tpv :
+         testing::expected_fixes(testing::test_data("nmea/ublox-neo-m9n-nmea.log.chk")))
+        if (tpv.latitude_deg) positions.insert(position_row(*tpv.latitude_deg, *tpv.longitude_deg));
+    EXPECT_EQ(positions.count(rows[2].substr(0, 34)), 1u) << rows[2];
+
+    const auto logged = rows_of(log_of(scratch.path()));
+    ASSERT_FALSE(logged.empty());
+    EXPECT_TRUE(logged.front().starts_with("{\"class\":\"TPV\"")) << logged.front();
+    int tpvs = 0;
+    for (const std::string& line : logged) {
+        EXPECT_TRUE(line.ends_with("}\r")) << line;  // each as gpsd sent it, CR LF
+        const bool tpv = line.starts_with("{\"class\":\"TPV\""),
+                   sky = line.starts_with("{\"class\":\"SKY\"");
+        EXPECT_TRUE(tpv || sky) << line;
+        tpvs += tpv;
+    }
+    // the 30 fixes shown, less those before the first position (the log begins there)
+    EXPECT_LE(tpvs, 30);
+    EXPECT_GE(tpvs, 20);
+}
+
+// gpsd stopped mid-run, then started again: the program waits and goes on by itself. The
+// program ends after 50 fixes, which it can only reach with fixes after the restart (a program
+// that stopped at the outage would be killed at the run's time limit).
+TEST(GpsdProgram, GoesOnAfterTheDaemonRestarts) {
+    testing::NmeaFeed feed;
+    testing::GpsdDaemon daemon(testing::free_port(), feed.device());
+    ASSERT_TRUE(daemon.start());
+    testing::ScratchDirectory scratch("gpsd-program");
+    std::atomic<bool> program_ended{false};
+    int before_stop = 0;
+    std::thread stage([&] {
+        auto receiver = std::make_unique<Receiver>(feed, "ublox-neo-m9n-nmea.log");
+        while (!program_ended && tpvs_in(log_of(scratch.path())) < 10) ::poll(nullptr, 0, 5);
+        const std::size_t next = receiver->stop();
+        daemon.stop();
+        before_stop = tpvs_in(log_of(scratch.path()));
+        if (!daemon.start()) return;
+        receiver = std::make_unique<Receiver>(feed, "ublox-neo-m9n-nmea.log", next);
+        while (!program_ended) ::poll(nullptr, 0, 5);
+    });
+    const auto run =
+        testing::run_program(testing::built_program("orbiline"),
+                             {"--headless", "--gpsd", "127.0.0.1:" + daemon.port(), "--menu", "3",
+                              "--keys", "at:50 F10", "--text", "out.txt"},
+                             scratch.path().string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}}, 120);
+    program_ended = true;
+    stage.join();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(before_stop, 50);
+    EXPECT_GT(tpvs_in(log_of(scratch.path())), before_stop);
+    const auto rows = rows_of(testing::read_file(scratch.path() / "out.txt"));
+    ASSERT_GE(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(46, 8), "        ");
+}
+
+// No gpsd at all: the waiting mark, and F10 ends the program.
+TEST(GpsdProgram, WaitsForTheDaemonAndEndsByF10) {
+    testing::ScratchDirectory scratch("gpsd-program");
+    const auto run =
+        testing::run_program(testing::built_program("orbiline"),
+                             {"--headless", "--gpsd", "127.0.0.1:" + testing::free_port(), "--menu",
+                              "3", "--keys", "wait:1200 F10", "--text", "out.txt"},
+                             scratch.path().string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}}, 60);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = rows_of(testing::read_file(scratch.path() / "out.txt"));
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].substr(46, 8), "[NoGPSD]");
+    EXPECT_EQ(rows[1].substr(61, 9), "[Waiting]");
+}
+
+}  // namespace
+}  // namespace orbiline
