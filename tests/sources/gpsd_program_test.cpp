@@ -78,12 +78,16 @@ int tpvs_in(const std::string& log) {
 }
 
 // The one log file the run made in dir.
-std::string log_of(const fs::path& dir) {
+fs::path log_path(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "out.txt" && name != "out.png") return testing::read_file(entry.path());
+        if (entry.path().filename() != "out.txt") return entry.path();
     }
-    return "";
+    return {};
+}
+
+std::string log_of(const fs::path& dir) {
+    const fs::path path = log_path(dir);
+    return path.empty() ? "" : testing::read_file(path);
 }
 
 TEST(GpsdProgram, ShowsAndLogsTheDaemonsFixes) {
@@ -125,6 +129,40 @@ TEST(GpsdProgram, ShowsAndLogsTheDaemonsFixes) {
     // the 30 fixes shown, less those before the first position (the log begins there)
     EXPECT_LE(tpvs, 30);
     EXPECT_GE(tpvs, 20);
+
+    // The log replays to the same time, position and satellite table.
+    fs::copy_file(log_path(scratch.path()), scratch.path() / "session.log");
+    const auto replay = testing::run_program(
+        testing::built_program("orbiline"),
+        {"--headless", "--mode", "0", "--file", "session.log", "--start", "259,112", "--plot-mode",
+         "0", "--scale", "1", "--text", "replay.txt"},
+        scratch.path().string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}}, 60);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    const auto replayed = rows_of(testing::read_file(scratch.path() / "replay.txt"));
+    ASSERT_EQ(replayed.size(), rows.size());
+    EXPECT_EQ(replayed[1].substr(0, 39), rows[1].substr(0, 39));
+    EXPECT_EQ(replayed[2].substr(0, 34), rows[2].substr(0, 34));
+    for (std::size_t row = 5; row < rows.size(); ++row)
+        EXPECT_EQ(replayed[row].substr(66), rows[row].substr(66)) << row + 1;
+}
+
+// A gpspipe -w recording replays like a log: the fixes of its capture.
+TEST(GpsdProgram, ReplaysARecordedSession) {
+    testing::ScratchDirectory scratch("gpsd-program");
+    fs::copy_file(testing::test_data("gpsd-json/nmea-rtk.json"), scratch.path() / "rtk.json");
+    const auto run =
+        testing::run_program(testing::built_program("orbiline"),
+                             {"--headless", "--mode", "0", "--file", "rtk.json", "--start",
+                              "259,112", "--plot-mode", "0", "--scale", "1", "--text", "out.txt"},
+                             scratch.path().string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}}, 60);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = rows_of(testing::read_file(scratch.path() / "out.txt"));
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_NE(rows[1].find("[ E O F ]"), std::string::npos);
+    const auto fixes = testing::expected_fixes(testing::test_data("nmea/nmea-rtk.log.chk"));
+    ASSERT_FALSE(fixes.empty());
+    EXPECT_EQ(rows[2].substr(0, 34),
+              position_row(*fixes.back().latitude_deg, *fixes.back().longitude_deg));
 }
 
 // gpsd stopped mid-run, then started again: the program waits and goes on by itself. The
