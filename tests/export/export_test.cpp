@@ -8,6 +8,7 @@
 #include <map>
 #include <pugixml.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "support/cs2cs.h"
@@ -203,6 +204,32 @@ INSTANTIATE_TEST_SUITE_P(Export, NmeaCapture,
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// What a real gpsd 3.22 sent: every TPV with a position becomes a point at its place and time.
+TEST_F(Export, GpsdStreamsGiveTheirOwnFixes) {
+    for (const char* name :
+         {"ublox-neo-m9n-nmea.json", "quectel-l76k-nmea.json", "nmea-rtk.json"}) {
+        SCOPED_TRACE(name);
+        const fs::path stream = fs::path(ORBILINE_SOURCE_DIR) / "tests/data/gpsd-json" / name;
+        const auto r = run({stream.string(), "-o", "gpsd.gpx"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(testing::gpx_schema_errors(dir / "gpsd.gpx"), "");
+        const auto expected = gpsd_fixes(stream);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file((dir / "gpsd.gpx").c_str()));
+        std::set<std::string> times;
+        for (auto seg : doc.child("gpx").child("trk").children("trkseg"))
+            for (auto p : seg.children("trkpt")) {
+                if (!*p.child_value("time")) continue;  // a TPV without a time: no <time>
+                times.insert(p.child_value("time"));
+                const auto it = expected.find(p.child_value("time"));
+                ASSERT_NE(it, expected.end()) << p.child_value("time");
+                EXPECT_NEAR(p.attribute("lat").as_double(), it->second.latitude_deg, 1e-8);
+                EXPECT_NEAR(p.attribute("lon").as_double(), it->second.longitude_deg, 1e-8);
+            }
+        EXPECT_EQ(times.size(), expected.size());
+    }
+}
 
 TEST_F(Export, UnreadableFileEndsWithStatus2AndLeavesTheOutput) {
     {

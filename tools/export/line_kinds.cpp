@@ -2,6 +2,8 @@
 
 #include "control/sentence.h"
 #include "recording/gpx_recording.h"
+#include "sources/gpsd.h"
+#include "sources/gpsd_source.h"
 #include "sources/nmea.h"
 #include "sources/receiver_report.h"
 
@@ -56,12 +58,29 @@ class NmeaLines final : public LineKind {
     FixReport fix_;
 };
 
+// gpsd's watch-mode JSON (the program's own gpsd log, a gpspipe -w recording): a TPV is a fix,
+// with the satellites and DOPs of the SKY before it.
+class GpsdLines final : public LineKind {
+  public:
+    bool claims(std::string_view line) const override { return is_gpsd_line(line); }
+    DecodedFix take(std::string_view line) override {
+        if (!decoder_.take_line(line, fix_)) return {};
+        return {&fix_, {}};
+    }
+    void reset() override { decoder_ = GpsdDecoder{}; }
+
+  private:
+    GpsdDecoder decoder_;
+    FixReport fix_;
+};
+
 }  // namespace
 
 std::vector<std::unique_ptr<LineKind>> make_line_kinds(const DatumService& datum) {
     std::vector<std::unique_ptr<LineKind>> kinds;
     kinds.push_back(std::make_unique<ReceiverLines>(datum));
     kinds.push_back(std::make_unique<NmeaLines>());
+    kinds.push_back(std::make_unique<GpsdLines>());
     return kinds;
 }
 

@@ -1,8 +1,7 @@
 // The kinds of recorded line the exporter turns into fixes. Each kind claims its own lines and
 // hands back a fix whenever a line completes one (and further ones through more() when a line
 // completed several); a kind that gathers several lines per fix hands the last one back at the
-// end of the file. Receiver sentences and NMEA 0183 are kinds; the gpsd JSON decoder joins the
-// list in make_line_kinds as a kind of its own.
+// end of the file. Receiver sentences, NMEA 0183 and gpsd's JSON are the kinds.
 #pragma once
 #include <memory>
 #include <string>
