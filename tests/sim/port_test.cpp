@@ -179,17 +179,29 @@ TEST_P(CommandLine, AcceptsWhatHelpDocuments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
-    ::testing::Values(OptionCase{{}, true}, OptionCase{{"--pty", "--link", "/tmp/gps"}, true},
-                      OptionCase{{"--time-mode", "gps", "--start", "1999-12-31T23:59:50"}, true},
-                      OptionCase{{"--count=10", "--seed=7", "--noise", "--short"}, true},
-                      OptionCase{{"--device", "/dev/ttyUSB0", "--speed", "4"}, true},
-                      OptionCase{{"--burst", "30", "--unplug", "5", "--nmea", "--eof"}, true},
-                      OptionCase{{"--time-mode", "jst"}, false},
-                      OptionCase{{"--start", "1996-02-30T00:00:00"}, false},
-                      OptionCase{{"--count"}, false}, OptionCase{{"--count", "-3"}, false},
-                      OptionCase{{"--speed", "0"}, false}, OptionCase{{"--bogus"}, false},
-                      OptionCase{{"--link", "/tmp/x"}, false},
-                      OptionCase{{"--pty", "--out", "x.log"}, false}));
+    ::testing::Values(
+        OptionCase{{}, true}, OptionCase{{"--pty", "--link", "/tmp/gps"}, true},
+        OptionCase{{"--time-mode", "gps", "--start", "1999-12-31T23:59:50"}, true},
+        OptionCase{{"--count=10", "--seed=7", "--noise", "--short"}, true},
+        OptionCase{{"--device", "/dev/ttyUSB0", "--speed", "4"}, true},
+        OptionCase{{"--burst", "30", "--unplug", "5", "--nmea", "--eof"}, true},
+        OptionCase{{"--time-mode", "jst"}, false},
+        OptionCase{{"--start", "1996-02-30T00:00:00"}, false}, OptionCase{{"--count"}, false},
+        OptionCase{{"--count", "-3"}, false}, OptionCase{{"--speed", "0"}, false},
+        OptionCase{{"--bogus"}, false}, OptionCase{{"--link", "/tmp/x"}, false},
+        OptionCase{{"--pty", "--out", "x.log"}, false},
+        OptionCase{{"--nmea", "--nmea-order", "ublox", "--rate", "10"}, true},
+        OptionCase{{"--nmea", "--nmea-order", "sirf", "--gnss", "gps,glonass"}, true},
+        OptionCase{{"--lose-fix", "60,30"}, true},
+        OptionCase{{"--nmea", "--nmea-order", "mtk"}, false},
+        OptionCase{{"--nmea", "--rate", "11"}, false}, OptionCase{{"--nmea", "--rate", "0"}, false},
+        OptionCase{{"--rate", "5"}, false}, OptionCase{{"--nmea-order", "ublox"}, false},
+        OptionCase{{"--nmea", "--gnss", "gps,glonass"}, false},
+        OptionCase{{"--nmea", "--nmea-order", "sirf", "--gnss", "gps,galileo"}, false},
+        OptionCase{{"--nmea", "--nmea-order", "ublox", "--gnss", "galileo"}, false},
+        OptionCase{{"--nmea", "--nmea-order", "ublox", "--gnss", "gps,"}, true},
+        OptionCase{{"--nmea", "--nmea-order", "ublox", "--gnss", "gps,qzss"}, false},
+        OptionCase{{"--lose-fix", "60"}, false}, OptionCase{{"--lose-fix", "60,0"}, false}));
 
 TEST(CommandLine, DefaultsAndHelp) {
     Options o;
@@ -199,9 +211,11 @@ TEST(CommandLine, DefaultsAndHelp) {
     EXPECT_EQ(o.mode, TimeMode::Utc);
     EXPECT_EQ(o.no_fix_seconds, 20);
     const std::string help = help_text();
-    for (const char* option : {"--route", "--count", "--out", "--device", "--speed", "--pty",
-                               "--link", "--time-mode", "--start", "--noise", "--short", "--burst",
-                               "--unplug", "--nmea", "--seed", "--waypoints", "LAT LON"})
+    for (const char* option :
+         {"--route",  "--count",     "--out",     "--device",    "--speed", "--pty",
+          "--link",   "--time-mode", "--start",   "--noise",     "--short", "--burst",
+          "--unplug", "--nmea",      "--seed",    "--waypoints", "LAT LON", "--nmea-order",
+          "--gnss",   "--rate",      "--lose-fix"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

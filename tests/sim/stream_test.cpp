@@ -12,6 +12,7 @@
 #include "sim/nmea.h"
 #include "sim/receiver.h"
 #include "sim/route.h"
+#include "sim/split.h"
 
 namespace orbiline::sim {
 namespace {
@@ -114,15 +115,6 @@ TEST(Nmea, ChecksumOfKnownSentences) {
     EXPECT_EQ(nmea_line("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
               "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
     EXPECT_EQ(nmea_line("GPTXT,P0"), "$GPTXT,P0*03\r\n");  // two digits always
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    size_t at = 0;
-    for (size_t next; (next = s.find(sep, at)) != std::string::npos; at = next + 1)
-        parts.push_back(s.substr(at, next - at));
-    parts.push_back(s.substr(at));
-    return parts;
 }
 
 double nmea_degrees(const std::string& text, const std::string& hemisphere) {

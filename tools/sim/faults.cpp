@@ -50,7 +50,7 @@ std::string junk_line(std::uint64_t seed, std::size_t index, int k) {
 }
 
 std::string stream_bytes(const StreamSettings& s, const Epoch& e, std::size_t index) {
-    if (s.nmea) return nmea_epoch(e);
+    if (s.nmea) return nmea_epoch(e, s.nmea_format);
     Rng rng(mix(s.seed, 0x4641554C, index));
     std::string out;
     if (s.noise && rng.one_in(4)) {

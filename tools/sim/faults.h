@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/clock.h"
+#include "sim/nmea.h"
 #include "sim/receiver.h"
 
 namespace orbiline::sim {
@@ -18,6 +19,7 @@ struct StreamSettings {
     TimeMode mode = TimeMode::Utc;
     int local_offset_minutes = 540;
     std::uint64_t seed = 1;
+    NmeaSettings nmea_format;  // with nmea
 };
 
 // One junk line with its CR LF; it never passes the receiver-sentence test.

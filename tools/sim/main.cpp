@@ -75,14 +75,21 @@ int simulate(const Options& o) {
     std::vector<RoutePoint> route;
     if (!load_route(o, route)) return 2;
     if (!o.waypoints.empty()) return write_waypoints(o.waypoints, route);
-    Receiver receiver({o.start_utc, o.seed, o.no_fix_seconds}, drive(route, o.no_fix_seconds));
+    Receiver receiver({o.start_utc, o.seed, o.no_fix_seconds, o.nmea ? systems_of(o) : kGpsOnly,
+                       o.lose_fix_at_s, o.lose_fix_s},
+                      drive(route, o.no_fix_seconds));
     const std::unique_ptr<Port> port = open_port(o);
     if (!port) {
         std::perror("orbiline-sim: cannot open the output");
         return 2;
     }
-    const StreamSettings stream{o.nmea, o.noise, o.short_lines, o.mode, o.local_offset_minutes,
-                                o.seed};
+    const StreamSettings stream{o.nmea,
+                                o.noise,
+                                o.short_lines,
+                                o.mode,
+                                o.local_offset_minutes,
+                                o.seed,
+                                {o.nmea_order, systems_of(o)}};
     const RunPlan plan{o.count.value_or(receiver.length()),
                        o.speed,
                        o.burst,
@@ -90,7 +97,8 @@ int simulate(const Options& o) {
                        o.unplug_seconds,
                        o.unplug_at,
                        o.end_mark,
-                       o.wait_command};
+                       o.wait_command,
+                       o.rate_hz};
     auto* pty = dynamic_cast<PtyPort*>(port.get());
     const ReplugHook replugged = [pty] {
         if (!pty) return;

@@ -1,5 +1,7 @@
 #include "sim/options.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -30,6 +32,33 @@ bool mode_of(std::string_view text, TimeMode& mode) {
     else
         return false;
     return true;
+}
+
+bool systems_named(std::string_view text, GnssSet& set) {
+    static constexpr std::array<std::pair<std::string_view, Gnss>, kSystems> kNamed{
+        {{"gps", Gnss::Gps},
+         {"glonass", Gnss::Glonass},
+         {"galileo", Gnss::Galileo},
+         {"beidou", Gnss::Beidou}}};
+    set = 0;
+    while (!text.empty()) {
+        const std::size_t comma = std::min(text.find(','), text.size());
+        const std::string_view name = text.substr(0, comma);
+        const auto it = std::find_if(kNamed.begin(), kNamed.end(),
+                                     [name](const auto& named) { return named.first == name; });
+        if (it == kNamed.end()) return false;
+        set |= bit_of(it->second);
+        text.remove_prefix(std::min(comma + 1, text.size()));
+    }
+    return set != 0;
+}
+
+// "START,SECONDS": seconds after switching on, and for how long.
+bool loss_of(std::string_view text, Options& o) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    return real_of(text.substr(0, comma), o.lose_fix_at_s, 0, 1e7) &&
+           real_of(text.substr(comma + 1), o.lose_fix_s, 1, 1e7);
 }
 
 using Setter = std::function<bool(Options&, std::string_view)>;
@@ -69,6 +98,21 @@ const std::map<std::string_view, Setter>& valued() {
         {"--unplug",
          [](Options& o, std::string_view v) { return real_of(v, o.unplug_seconds, 0, 3600); }},
         {"--unplug-at", [](Options& o, std::string_view v) { return number_of(v, o.unplug_at); }},
+        {"--nmea-order",
+         [](Options& o, std::string_view v) {
+             const auto order = nmea_order_named(v);
+             return order && (o.nmea_order = *order, true);
+         }},
+        {"--gnss",
+         [](Options& o, std::string_view v) {
+             GnssSet set = 0;
+             return systems_named(v, set) && (o.systems = set, true);
+         }},
+        {"--rate",
+         [](Options& o, std::string_view v) {
+             return number_of(v, o.rate_hz) && o.rate_hz >= 1 && o.rate_hz <= 10;
+         }},
+        {"--lose-fix", [](Options& o, std::string_view v) { return loss_of(v, o); }},
     };
     return kValued;
 }
@@ -95,10 +139,15 @@ bool flag(std::string_view arg, Options& o) {
 
 bool consistent(const Options& o, std::string& error) {
     const int outputs = !o.out.empty() + !o.device.empty() + o.pty;
+    const bool nmea_only = o.nmea_order != NmeaOrder::Classic || o.systems || o.rate_hz != 1;
     if (outputs > 1)
         error = "choose one of --out, --device and --pty";
     else if (!o.link.empty() && !o.pty)
         error = "--link needs --pty";
+    else if (nmea_only && !o.nmea)
+        error = "--nmea-order, --gnss and --rate need --nmea";
+    else if (!systems_fit(o.nmea_order, systems_of(o)))
+        error = "--gnss: the classic cycle sends GPS only, sirf GPS and GLONASS; all need gps";
     else
         return true;
     return false;
@@ -138,6 +187,10 @@ bool parse_options(std::span<const std::string_view> args, Options& options, std
     return consistent(options, error);
 }
 
+GnssSet systems_of(const Options& options) {
+    return options.systems.value_or(default_systems(options.nmea_order));
+}
+
 std::string help_text() {
     return R"(orbiline-sim: a stand-in for the IPS-3000 receiver.
 Drives a route, tracks a 24-satellite constellation from the moving position and sends one
@@ -155,7 +208,8 @@ Output (one of; standard output when none is given):
   --link PATH         with --pty: keep a symbolic link PATH to the slave (it follows the slave
                       when --unplug makes a new one; the new path is printed too)
   --speed X           with --device or --pty: X sentences a second instead of one
-  --count N           stop after N sentences (default: the whole route)
+  --count N           stop after N sentences, or with --nmea N fixes (default: the whole
+                      route)
 
 Journey:
   --route FILE        drive the route in FILE instead of the built-in hour through Tokyo
@@ -167,6 +221,9 @@ Journey:
                       position fields stay blank until then, and the car waits at the start
   --seed N            choices of acquisition times, signal jitter, the unhealthy satellite and
                       the faults (default 1); the same seed gives the same output
+  --lose-fix START,SECONDS
+                      lose the fix START seconds after switching on for SECONDS (a tunnel):
+                      satellites stay in view, none is used, no position is reported
 
 Faults, for tests:
   --noise             junk lines between sentences (blank, wrong case, number 00, stray text,
@@ -185,6 +242,18 @@ Other:
                       spread along it; Tokyo datum) and stop
   --nmea              NMEA 0183 instead (ZDA, GGA, RMC, GSA, GSV; WGS-84, UTC) of the same
                       journey, e.g. for gpsd's gpsdecode
+  --nmea-order ORDER  with --nmea, the cycle of a kind of receiver:
+                        classic  ZDA GGA RMC GSA GSV, GPS only (the default)
+                        ublox    RMC VTG GGA GSA GSV GLL, NMEA 4.10: talker GN, one GSA a
+                                 system with its system ID, GSV groups GP GL GA GB with the
+                                 signal ID
+                        sirf     GGA GSA GSV RMC, NMEA 3.0
+  --gnss LIST         with --nmea, the systems tracked, from gps,glonass,galileo,beidou
+                      (gps needed; default: ublox all four, the others gps; sirf at most
+                      gps,glonass)
+  --rate HZ           with --nmea, 1 to 10 fixes a second (default 1): the times advance by
+                      1/HZ s; a paced port gets HZ fixes a second
+                      (times --speed)
   --help              this text
 
 The receiver command: "@SK", a letter and CR sent to the device or pty set the datum: "A"

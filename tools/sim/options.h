@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "sim/clock.h"
+#include "sim/nmea.h"
 
 namespace orbiline::sim {
 
@@ -32,6 +33,11 @@ struct Options {
     double unplug_seconds = 0;
     std::size_t unplug_at = 120;
     bool nmea = false;
+    NmeaOrder nmea_order = NmeaOrder::Classic;
+    std::optional<GnssSet> systems;  // default: what the order's receiver tracks
+    int rate_hz = 1;                 // fixes a second
+    double lose_fix_at_s = -1;       // below 0: the fix is never lost
+    double lose_fix_s = 0;
     bool end_mark = false;
     bool wait_command = false;  // send nothing before the receiver command has come
     std::string waypoints;      // write WAYPOI.DAT for the route here, then stop
@@ -43,6 +49,8 @@ inline constexpr std::string_view kDefaultStart = "1996-02-28T23:30:00";
 // Fills options from the arguments (without the program name). On a mistake returns false with
 // a message in error.
 bool parse_options(std::span<const std::string_view> args, Options& options, std::string& error);
+// The systems tracked: those given, or the order's own.
+GnssSet systems_of(const Options& options);
 std::string help_text();
 
 }  // namespace orbiline::sim

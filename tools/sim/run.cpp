@@ -1,5 +1,6 @@
 #include "sim/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -20,13 +21,14 @@ class Loop {
           port_(port),
           plan_(plan),
           on_replug_(on_replug),
-          interval_(std::chrono::duration_cast<Clock::duration>(
-              std::chrono::duration<double>(1.0 / (plan.speed > 0 ? plan.speed : 1)))) {}
+          interval_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+              1.0 / (plan.speed > 0 ? plan.speed : 1) / std::max(1, plan.rate_hz)))) {}
 
     int go() {
         if (plan_.wait_command && port_.paced()) wait_for_command();
         base_ = Clock::now();
-        for (std::size_t i = 0; i < plan_.count && i < receiver_.length(); ++i) {
+        const std::size_t rate = static_cast<std::size_t>(std::max(1, plan_.rate_hz));
+        for (std::size_t i = 0; i < plan_.count && i < receiver_.length() * rate; ++i) {
             take_commands(0);
             if (!send(i)) return 1;
             if (port_.paced()) pace(i);
@@ -43,11 +45,18 @@ class Loop {
 
     bool send(std::size_t i) {
         unplug_if_due(i);
-        const Epoch e = receiver_.epoch(i);
+        const Epoch e = epoch(i);
         if (unplugged_) return true;  // the receiver keeps running; nothing reaches the line
         if (!port_.paced() && skipped_ > 0) return --skipped_, true;
         port_.set_burst(in_burst(i));
         return port_.write(stream_bytes(stream_, e, i));
+    }
+
+    // Fix i: a new second of the journey every rate_hz fixes, the ticks between moving on.
+    Epoch epoch(std::size_t i) {
+        const std::size_t rate = static_cast<std::size_t>(std::max(1, plan_.rate_hz));
+        if (i % rate == 0) second_ = receiver_.epoch(i / rate);
+        return receiver_.tick(second_, i / rate, static_cast<int>(i % rate), plan_.rate_hz);
     }
 
     void unplug_if_due(std::size_t i) {
@@ -111,6 +120,7 @@ class Loop {
     bool unplugged_ = false;
     Clock::time_point plug_back_at_;
     std::size_t skipped_ = 0;
+    Epoch second_;  // the epoch of the current second
 };
 
 }  // namespace
