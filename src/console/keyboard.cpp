@@ -31,21 +31,6 @@ void KeyEvents::on_key(int n, std::function<void()> handler) {
     if (valid(n)) slot(n).handler = std::move(handler);
 }
 
-void KeyEvents::set_state(int n, State state) {
-    if (!valid(n)) return;
-    Slot& s = slot(n);
-    s.state = state;
-    if (s.running) s.state_set_while_running = true;
-}
-
-void KeyEvents::arm(int n) {
-    set_state(n, State::Armed);
-}
-
-void KeyEvents::hold(int n) {
-    set_state(n, State::Held);
-}
-
 void KeyEvents::disarm(int n) {
     set_state(n, State::Disarmed);
     if (valid(n)) pressed_ &= static_cast<std::uint16_t>(~bit(n));

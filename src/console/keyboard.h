@@ -50,8 +50,9 @@ class KeyEvents {
     // Armed: a press runs the handler at the next check point (also a press remembered while
     // held). Held: presses are remembered, nothing runs. Disarmed: presses are not taken and
     // the remembered press is forgotten.
-    void arm(int n);
-    void hold(int n);
+    // (Inline: every sentence holds and arms keys by the dozen.)
+    void arm(int n) { set_state(n, State::Armed); }
+    void hold(int n) { set_state(n, State::Held); }
     void disarm(int n);
     State state(int n) const;
     bool pending(int n) const;
@@ -87,7 +88,12 @@ class KeyEvents {
     static std::uint16_t bit(int n) { return static_cast<std::uint16_t>(1u << (n - 1)); }
     Slot& slot(int n) { return slots_[static_cast<std::size_t>(n - 1)]; }
     const Slot& slot(int n) const { return slots_[static_cast<std::size_t>(n - 1)]; }
-    void set_state(int n, State state);
+    void set_state(int n, State state) {
+        if (!valid(n)) return;
+        Slot& s = slot(n);
+        s.state = state;
+        if (s.running) s.state_set_while_running = true;
+    }
     void run(int n);
 
     std::array<Slot, kKeys> slots_;

@@ -134,8 +134,11 @@ struct CanvasRefs {
     std::uint64_t& generation;
     std::uint64_t* stamps;
     std::uint64_t* row_stamps;
+    std::uint64_t* run_stamps;
     std::uint64_t stamp;
 };
+
+constexpr int kRuns = kTextCols / 8;  // runs of eight cells a row
 
 // Sets the pixels of mask in byte b of pixel row y to those of bits, as one-pixel plots would: a
 // byte that changes counts as a change and makes its cell's glyph unknown.
@@ -150,6 +153,7 @@ struct CanvasRefs {
     canvas.shown[cell] = kUnknownGlyph;
     canvas.stamps[cell] = canvas.stamp;
     canvas.row_stamps[y >> 3] = canvas.stamp;
+    canvas.run_stamps[(y >> 3) * kRuns + (b >> 3)] = canvas.stamp;
 }
 
 // The pixels x1..x2 (on the screen) of pixel row y.
@@ -206,12 +210,13 @@ void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* 
     }
 }
 
-// The glyphs of n characters into the cells from `cell` on, whose known glyphs are at `known`.
-// Sixteen cells at a time are compared with the characters: printable characters that the cells
-// show already are left alone.
+// The glyphs of n characters into the cells from `cell` on (column index col0 of the row), whose
+// known glyphs are at `known`. Sixteen cells at a time are compared with the characters:
+// printable characters that the cells show already are left alone.
 [[gnu::always_inline]] inline void draw_cells(const char* text, std::size_t n, std::uint8_t* known,
                                               std::uint8_t* cell, std::uint64_t* stamps,
-                                              std::uint64_t& row_stamp, std::uint64_t stamp) {
+                                              std::uint64_t& row_stamp, std::uint64_t* run_stamps,
+                                              int col0, std::uint64_t stamp) {
     for (std::size_t i = 0; i < n; i += 16) {
         const std::size_t m = std::min<std::size_t>(16, n - i);
         if (same_printable(text + i, known + i, m)) continue;
@@ -221,6 +226,7 @@ void copy_block_row(const CanvasRefs& canvas, int x, int y, const std::uint8_t* 
             known[j] = g;
             stamps[j] = stamp;
             row_stamp = stamp;
+            run_stamps[(col0 + static_cast<int>(j)) >> 3] = stamp;
             for (int k = 0; k < kCellBytes; ++k) cell[j + k * kBytesPerRow] = kFont8x8[g][k];
         }
     }
@@ -242,11 +248,6 @@ void Screen::clear() {
     ++generation_;
 }
 
-void Screen::set_cursor(int row, int col) {
-    row_ = std::clamp(row, 1, kTextRows);
-    col_ = std::clamp(col, 1, kTextCols);
-}
-
 // A run of characters goes into the rest of the cursor's row at a time; the next character after
 // column 80 wraps to the next row. A cell that already shows the character's glyph is left alone.
 void Screen::print_rest(std::string_view text) {
@@ -255,7 +256,8 @@ void Screen::print_rest(std::string_view text) {
         const std::size_t n = std::min(static_cast<std::size_t>(kTextCols + 1 - col_), text.size());
         const int at = (row_ - 1) * kTextCols + (col_ - 1);
         draw_cells(text.data(), n, &shown_[at], &plane_[(row_ - 1) * kTextRowBytes + (col_ - 1)],
-                   &stamps_[at], row_stamps_[row_ - 1], ++stamp_);
+                   &stamps_[at], row_stamps_[row_ - 1], &run_stamps_[(row_ - 1) * kRuns], col_ - 1,
+                   ++stamp_);
         generation_ += n;
         col_ += static_cast<int>(n);
         text.remove_prefix(n);
@@ -297,7 +299,8 @@ void Screen::plot_absolute(int x, int y, bool lit) {
     if (byte == before) return;
     ++generation_;
     shown_[(y >> 3) * kTextCols + (x >> 3)] = kUnknownGlyph;
-    stamps_[(y >> 3) * kTextCols + (x >> 3)] = row_stamps_[y >> 3] = ++stamp_;
+    stamps_[(y >> 3) * kTextCols + (x >> 3)] = row_stamps_[y >> 3] =
+        run_stamps_[(y >> 3) * kRuns + (x >> 6)] = ++stamp_;
 }
 
 void Screen::plot(int x, int y, int colour) {
@@ -339,6 +342,8 @@ void Screen::fill_absolute(int x1, int y1, int x2, int y2, bool lit, int cx1, in
                   kUnknownGlyph);
         std::fill_n(&stamps_[row * kTextCols + first], last - first + 1, stamp);
         row_stamps_[row] = stamp;
+        std::fill(&run_stamps_[row * kRuns + (first >> 3)],
+                  &run_stamps_[row * kRuns + (last >> 3)] + 1, stamp);
     }
     ++generation_;
 }
@@ -361,8 +366,8 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, int colour, std::uint16_t
     else
         steps_within(sy, n, vy1_, vy2_, first, last);
     if (first > last) return;
-    const CanvasRefs canvas{plane_.data(),  shown_.data(),      generation_,
-                            stamps_.data(), row_stamps_.data(), ++stamp_};
+    const CanvasRefs canvas{plane_.data(),      shown_.data(),      generation_, stamps_.data(),
+                            row_stamps_.data(), run_stamps_.data(), ++stamp_};
     if (dy == 0 && style == kSolid) {
         if (sy >= vy1_ && sy <= vy2_)
             set_row_span(canvas, static_cast<int>(sx + first), static_cast<int>(sx + last),
@@ -548,8 +553,8 @@ void Screen::put_block(int x, int y, const PixelBlock& block) {
     const std::size_t count = std::min(block.pixels.size(), width * std::size_t(block.height));
     const std::int64_t left = std::int64_t{x} + ox_, top = std::int64_t{y} + oy_;
     const std::int64_t c1 = std::max<std::int64_t>(0, vx1_ - left);
-    const CanvasRefs canvas{plane_.data(),  shown_.data(),      generation_,
-                            stamps_.data(), row_stamps_.data(), ++stamp_};
+    const CanvasRefs canvas{plane_.data(),      shown_.data(),      generation_, stamps_.data(),
+                            row_stamps_.data(), run_stamps_.data(), ++stamp_};
     for (std::size_t start = 0, r = 0; start < count; start += width, ++r) {
         const std::int64_t ay = top + static_cast<std::int64_t>(r);
         if (ay < vy1_ || ay > vy2_) continue;
@@ -586,25 +591,14 @@ bool Screen::known_text(int row, int col, std::span<char> out) const {
     return true;
 }
 
-bool Screen::unchanged_since(std::uint64_t stamp, int x1, int y1, int x2, int y2) const {
-    if (viewport_set_) return false;
-    const auto cell = [](int v, int size) { return std::clamp(v, 0, size - 1) >> 3; };
-    return cells_unchanged_since(
-        stamp, cell(std::min(y1, y2), kScreenHeight) + 1, cell(std::min(x1, x2), kScreenWidth) + 1,
-        cell(std::max(y1, y2), kScreenHeight) + 1, cell(std::max(x1, x2), kScreenWidth) + 1);
-}
-
-bool Screen::cells_unchanged_since(std::uint64_t stamp, int row1, int col1, int row2,
-                                   int col2) const {
-    if (stamp == 0 || all_changed_at_ > stamp) return false;
-    row1 = std::clamp(row1, 1, kTextRows);
-    row2 = std::clamp(row2, 1, kTextRows);
-    col1 = std::clamp(col1, 1, kTextCols);
-    col2 = std::clamp(col2, 1, kTextCols);
-    for (int r = row1; r <= row2; ++r) {
-        if (row_stamps_[r - 1] <= stamp) continue;  // nothing in the row has changed since
-        for (int c = col1; c <= col2; ++c)
-            if (stamps_[(r - 1) * kTextCols + (c - 1)] > stamp) return false;
+bool Screen::row_cells_unchanged_since(std::uint64_t stamp, int row, int col1, int col2) const {
+    const std::uint64_t* runs = &run_stamps_[(row - 1) * kRuns];
+    const std::uint64_t* cells = &stamps_[(row - 1) * kTextCols];
+    for (int run = (col1 - 1) >> 3; run <= (col2 - 1) >> 3; ++run) {
+        if (runs[run] <= stamp) continue;  // nothing in these eight cells has changed since
+        const int from = std::max(col1 - 1, run * 8), to = std::min(col2 - 1, run * 8 + 7);
+        for (int c = from; c <= to; ++c)
+            if (cells[c] > stamp) return false;
     }
     return true;
 }

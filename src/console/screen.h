@@ -60,7 +60,10 @@ class Screen {
     void clear();
 
     // Out-of-range rows and columns are held at the nearest edge of the grid.
-    void set_cursor(int row, int col);
+    void set_cursor(int row, int col) {
+        row_ = held(row, kTextRows);
+        col_ = held(col, kTextCols);
+    }
     int cursor_row() const { return row_; }
     // 81 after a character went into column 80: the next character wraps to the next row.
     int cursor_col() const { return col_; }
@@ -139,9 +142,25 @@ class Screen {
     // unchanged, and unchanged_since answers false.
     std::uint64_t change_stamp() const { return viewport_set_ ? 0 : stamp_; }
     // Pixel coordinates, clipped to the screen.
-    bool unchanged_since(std::uint64_t stamp, int x1, int y1, int x2, int y2) const;
+    // (Inline, as the next: every sentence asks them by the dozen, and most rows they look at
+    // have not changed at all.)
+    bool unchanged_since(std::uint64_t stamp, int x1, int y1, int x2, int y2) const {
+        if (viewport_set_) return false;
+        return cells_unchanged_since(stamp, cell_of(y1 < y2 ? y1 : y2, kScreenHeight) + 1,
+                                     cell_of(x1 < x2 ? x1 : x2, kScreenWidth) + 1,
+                                     cell_of(y1 < y2 ? y2 : y1, kScreenHeight) + 1,
+                                     cell_of(x1 < x2 ? x2 : x1, kScreenWidth) + 1);
+    }
     // Text rows and columns, held inside the grid; text ignores the viewport.
-    bool cells_unchanged_since(std::uint64_t stamp, int row1, int col1, int row2, int col2) const;
+    bool cells_unchanged_since(std::uint64_t stamp, int row1, int col1, int row2, int col2) const {
+        if (stamp == 0 || all_changed_at_ > stamp) return false;
+        row1 = held(row1, kTextRows), row2 = held(row2, kTextRows);
+        col1 = held(col1, kTextCols), col2 = held(col2, kTextCols);
+        for (int r = row1; r <= row2; ++r)
+            if (row_stamps_[r - 1] > stamp && !row_cells_unchanged_since(stamp, r, col1, col2))
+                return false;
+        return true;
+    }
 
     // Whether the cells from (row, col) on, within the row, are known to show exactly these
     // printable characters: a cell drawn over since its character was printed is not known.
@@ -155,6 +174,11 @@ class Screen {
     std::string read_text(int row, int col, int length) const;
 
   private:
+    static int held(int v, int last) { return v < 1 ? 1 : v > last ? last : v; }
+    // The text cell (from 0) of a pixel coordinate, held on the screen.
+    static int cell_of(int v, int size) { return (v < 0 ? 0 : v > size - 1 ? size - 1 : v) >> 3; }
+    // Part of cells_unchanged_since: the columns of one row that has changed somewhere.
+    bool row_cells_unchanged_since(std::uint64_t stamp, int row, int col1, int col2) const;
     // Prints a run of characters a row at a time; the next character after column 80 wraps.
     void print_rest(std::string_view text);
     void put_char(char c);
@@ -183,6 +207,9 @@ class Screen {
     // changed them all (a clear or a scroll of the text).
     std::array<std::uint64_t, kTextRows * kTextCols> stamps_{};
     std::array<std::uint64_t, kTextRows> row_stamps_{};  // the newest stamp of each row's cells
+    // The newest stamp of each run of eight cells of a row (columns 1-8, 9-16, ...), so that a
+    // check of a few columns skips the runs of its row where nothing changed.
+    std::array<std::uint64_t, kTextRows * kTextCols / 8> run_stamps_{};
     std::uint64_t stamp_ = 0;
     std::uint64_t all_changed_at_ = 0;
 };

@@ -469,5 +469,41 @@ TEST(ScreenState, GenerationCountsEveryChangeOfPixels) {
     EXPECT_EQ(s.generation(), before) << "nothing changed, nothing to present";
 }
 
+// What a check of a few cells hears about: only drawing into those cells, wherever else in
+// their rows something is drawn.
+struct StampCase {
+    const char* name;
+    std::function<void(Screen&)> draw;
+    bool unchanged;  // for row 10, columns 67 to 72
+};
+
+class ScreenStamps : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(ScreenStamps, OnlyDrawingIntoTheCellsCounts) {
+    Screen s;
+    s.set_cursor(10, 67);
+    s.print("in USE");
+    const std::uint64_t stamp = s.change_stamp();
+    GetParam().draw(s);
+    EXPECT_EQ(s.cells_unchanged_since(stamp, 10, 67, 10, 72), GetParam().unchanged);
+    EXPECT_EQ(s.unchanged_since(stamp, 528, 72, 575, 79), GetParam().unchanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, ScreenStamps,
+    ::testing::Values(
+        StampCase{"Nothing", [](Screen&) {}, true},
+        StampCase{"SameText", [](Screen& s) { s.set_cursor(10, 67), s.print("in USE"); }, true},
+        StampCase{"OtherRun", [](Screen& s) { s.set_point(600, 75); }, true},
+        StampCase{"SameRunLeft", [](Screen& s) { s.set_point(520, 75); }, true},
+        StampCase{"NextColumn", [](Screen& s) { s.set_cursor(10, 73), s.print("X"); }, true},
+        StampCase{"OtherRow", [](Screen& s) { s.fill_box(528, 80, 575, 87); }, true},
+        StampCase{"Point", [](Screen& s) { s.set_point(560, 75); }, false},
+        StampCase{"Text", [](Screen& s) { s.set_cursor(10, 72), s.print("x"); }, false},
+        StampCase{"LineAcross", [](Screen& s) { s.draw_line(0, 79, 639, 79); }, false},
+        StampCase{"BoxEdge", [](Screen& s) { s.fill_box(575, 60, 590, 72); }, false},
+        StampCase{"Clear", [](Screen& s) { s.clear(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace orbiline
