@@ -238,6 +238,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"sirf5Hz", "sirf", 5, 3}, RateCase{"classic4Hz", "classic", 4, 2}),
     [](const auto& info) { return info.param.name; });
 
+// An unplugged adapter misses the same seconds at any rate: thirty fixes at 10 Hz for 3 s.
+TEST(Rates, UnpluggedSecondsAreMissingWhole) {
+    const auto cycles = cycles_of(
+        sentences_of(simulate({"--nmea", "--nmea-order", "sirf", "--rate", "10", "--unplug", "3",
+                               "--unplug-at", "100", "--count", "200"})));
+    ASSERT_EQ(cycles.size(), 170u);
+    EXPECT_NEAR(time_of(*find(cycles[100], "GGA")) - time_of(*find(cycles[99], "GGA")), 3.1, 1e-6);
+}
+
 struct LossCase {
     std::string name;
     std::string order;

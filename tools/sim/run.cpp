@@ -63,7 +63,8 @@ class Loop {
         if (plan_.unplug_seconds <= 0 || i != plan_.unplug_at) return;
         if (!port_.paced()) {
             // A recording simply misses the seconds the adapter was out.
-            skipped_ = static_cast<std::size_t>(std::lround(plan_.unplug_seconds));
+            skipped_ = static_cast<std::size_t>(
+                std::lround(plan_.unplug_seconds * std::max(1, plan_.rate_hz)));
             return;
         }
         port_.unplug();
