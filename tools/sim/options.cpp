@@ -252,8 +252,7 @@ Other:
                       (gps needed; default: ublox all four, the others gps; sirf at most
                       gps,glonass)
   --rate HZ           with --nmea, 1 to 10 fixes a second (default 1): the times advance by
-                      1/HZ s; a paced port gets HZ fixes a second
-                      (times --speed)
+                      1/HZ s, and a paced port gets HZ fixes a second (times --speed)
   --help              this text
 
 The receiver command: "@SK", a letter and CR sent to the device or pty set the datum: "A"
