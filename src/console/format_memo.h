@@ -13,15 +13,36 @@ namespace orbiline {
 
 struct FormatItem;
 
+// Where one item's field lies in a print's characters, and how it was formed: enough to form
+// that field again for another item.
+struct FieldSpan {
+    enum Kind : std::uint8_t { None, Text, Number };  // None: the item took no field
+    Kind kind = None;
+    std::uint8_t start = 0, length = 0;  // in the print's characters
+    std::int8_t before = 0, after = 0;   // the field's positions: text width, or digits
+};
+
+// Forms one field for an item into out (size characters at most); returns the characters
+// formed, size + 1 when they do not fit.
+using FieldForm = std::size_t (*)(const FieldSpan& field, const FormatItem& item, char* out,
+                                  std::size_t size);
+
 class FormatMemo {
   public:
     // The characters remembered for this template and these items at this text place into
     // output; false when there are none.
     bool find(int row, int col, std::string_view format, const FormatItem* items, std::size_t count,
               std::string_view& output) const;
-    // Remembers the characters of a print at this place, in place of what was remembered there.
+    // Remembers the characters of a print at this place, with its items' fields, in place of
+    // what was remembered there.
     void remember(int row, int col, std::string_view format, const FormatItem* items,
-                  std::size_t count, std::string_view output);
+                  std::size_t count, std::string_view output, const FieldSpan* spans);
+    // For a print at this place with the remembered template and as many items of the same
+    // kinds, some of them changed: forms only the fields of the changed items again, each as
+    // wide as before, and remembers and returns the print's characters in output. False, with
+    // nothing changed, when the template or the items' kinds differ or a field's width would.
+    bool reform(int row, int col, std::string_view format, const FormatItem* items,
+                std::size_t count, FieldForm form, std::string_view& output);
 
   private:
     static constexpr std::size_t kSlots = 128;
@@ -44,6 +65,7 @@ class FormatMemo {
         std::array<char, kFormatSize> format{};
         std::array<char, kTextSize> texts{};
         std::array<char, kOutputSize> output{};
+        std::array<FieldSpan, kItems> spans{};
     };
 
     static std::size_t place_of(int row, int col);
@@ -54,6 +76,9 @@ class FormatMemo {
     std::uint8_t claim_slot(int row, int col);
     static bool matches(const Entry& e, std::string_view format, const FormatItem* items,
                         std::size_t count);
+    static bool same_item(const Entry& e, std::size_t i, const char* text, const FormatItem& item);
+    // The items into the entry; false when their texts do not fit.
+    static bool store_items(Entry& e, const FormatItem* items, std::size_t count);
 
     std::array<Entry, kSlots> entries_{};
     // Every place has its own entry while there are no more places than entries, so that prints

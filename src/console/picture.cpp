@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "console/format_memo.h"
 #include "console/numbers.h"
@@ -74,11 +75,13 @@ Field field_at(std::string_view format, std::size_t at) {
 // long for the buffer goes to the screen in pieces and is not kept.
 class Output {
   public:
-    explicit Output(Screen& screen) : screen_(screen) {}
+    // Without a screen the characters past the buffer are dropped, and the output is not whole.
+    explicit Output(Screen* screen) : screen_(screen) {}
     void put(char c) {
         if (size_ == sizeof text_) {
             flush();
             whole_ = false;
+            if (screen_ == nullptr) return;
         }
         text_[size_++] = c;
     }
@@ -89,15 +92,18 @@ class Output {
         for (int i = 0; i < count; ++i) put(c);
     }
     void flush() {
-        screen_.print(std::string_view(text_, size_));
+        if (screen_ == nullptr) return;
+        screen_->print(std::string_view(text_, size_));
         size_ = 0;
     }
     // All the characters of the print, when they stayed in the buffer.
     bool whole() const { return whole_; }
     std::string_view text() const { return {text_, size_}; }
 
+    std::size_t size() const { return size_; }
+
   private:
-    Screen& screen_;
+    Screen* screen_;
     char text_[128];
     std::size_t size_ = 0;
     bool whole_ = true;
@@ -166,9 +172,30 @@ void put_number_field(Output& out, double value, int before, int after) {
     out.put(all.substr(static_cast<std::size_t>(whole_count)));
 }
 
-// One round of the template over the items from next_item on; false when it took no item.
+// One field for one item. A number given to a text field or a text to a number field is the
+// caller's mistake; it is shown converted rather than dropped.
+void put_field(Output& out, const FieldSpan& field, const FormatItem& item) {
+    if (field.kind == FieldSpan::Text)
+        put_text_field(out, item.is_text ? item.text : plain_number_text(item.number),
+                       field.before);
+    else
+        put_number_field(out, item.is_text ? numeric_value(item.text) : item.number, field.before,
+                         field.after);
+}
+
+std::size_t form_field(const FieldSpan& field, const FormatItem& item, char* out,
+                       std::size_t size) {
+    Output formed(nullptr);
+    put_field(formed, field, item);
+    if (!formed.whole() || formed.size() > size) return size + 1;
+    std::copy_n(formed.text().data(), formed.size(), out);
+    return formed.size();
+}
+
+// One round of the template over the items from next_item on, each item's field noted in
+// spans; false when it took no item.
 bool put_round(Output& out, std::string_view format, std::span<const FormatItem> items,
-               std::size_t& next_item) {
+               std::size_t& next_item, FieldSpan* spans) {
     bool used_item = false;
     for (std::size_t at = 0; at < format.size();) {
         const Field field = field_at(format, at);
@@ -177,17 +204,17 @@ bool put_round(Output& out, std::string_view format, std::span<const FormatItem>
             continue;
         }
         if (next_item == items.size()) break;
+        FieldSpan& span = spans[next_item];
         const FormatItem& item = items[next_item++];
         used_item = true;
         at += field.length;
-        // A number given to a text field or a text to a number field is the caller's mistake;
-        // it is shown converted rather than dropped.
-        if (field.kind == Field::Text)
-            put_text_field(out, item.is_text ? item.text : plain_number_text(item.number),
-                           field.before);
-        else
-            put_number_field(out, item.is_text ? numeric_value(item.text) : item.number,
-                             field.before, field.after);
+        span.kind = field.kind == Field::Text ? FieldSpan::Text : FieldSpan::Number;
+        span.before = static_cast<std::int8_t>(std::clamp(field.before, -128, 127));
+        span.after = static_cast<std::int8_t>(std::clamp(field.after, -128, 127));
+        const std::size_t start = out.size();
+        put_field(out, span, item);
+        span.start = static_cast<std::uint8_t>(std::min<std::size_t>(start, 255));
+        span.length = static_cast<std::uint8_t>(std::min<std::size_t>(out.size() - start, 255));
     }
     return used_item;
 }
@@ -230,6 +257,12 @@ std::uint8_t FormatMemo::claim_slot(int row, int col) {
     return slot;
 }
 
+bool FormatMemo::same_item(const Entry& e, std::size_t i, const char* text,
+                           const FormatItem& item) {
+    if (!item.is_text) return same_bits(item.number, e.number[i]);
+    return item.text.size() == e.text_size[i] && same_text(text, item.text);
+}
+
 bool FormatMemo::matches(const Entry& e, std::string_view format, const FormatItem* items,
                          std::size_t count) {
     if (!e.used || e.item_count != count || e.format_size != format.size()) return false;
@@ -258,16 +291,12 @@ bool FormatMemo::find(int row, int col, std::string_view format, const FormatIte
     return true;
 }
 
-void FormatMemo::remember(int row, int col, std::string_view format, const FormatItem* items,
-                          std::size_t count, std::string_view output) {
-    Entry& e = entries_[claim_slot(row, col)];
-    e.used = false;
-    if (format.size() > kFormatSize || count > kItems || output.size() > kOutputSize) return;
+bool FormatMemo::store_items(Entry& e, const FormatItem* items, std::size_t count) {
     std::size_t text_size = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (items[i].is_text) text_size += items[i].text.size();
     }
-    if (text_size > kTextSize) return;
+    if (text_size > kTextSize) return false;
     char* text = e.texts.data();
     for (std::size_t i = 0; i < count; ++i) {
         e.is_text[i] = items[i].is_text;
@@ -275,6 +304,45 @@ void FormatMemo::remember(int row, int col, std::string_view format, const Forma
         e.text_size[i] = static_cast<std::uint8_t>(items[i].is_text ? items[i].text.size() : 0);
         if (items[i].is_text) text = std::copy(items[i].text.begin(), items[i].text.end(), text);
     }
+    return true;
+}
+
+bool FormatMemo::reform(int row, int col, std::string_view format, const FormatItem* items,
+                        std::size_t count, FieldForm form, std::string_view& output) {
+    const std::uint8_t slot = slot_of(row, col);
+    if (slot == kNoSlot) return false;
+    Entry& e = entries_[slot];
+    if (!e.used || e.item_count != count || e.format_size != format.size() ||
+        !same_text(e.format.data(), format))
+        return false;
+    std::array<char, kOutputSize> out = e.output;
+    const char* text = e.texts.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (items[i].is_text != e.is_text[i]) return false;
+        const FieldSpan& span = e.spans[i];
+        const bool same = same_item(e, i, text, items[i]);
+        text += e.text_size[i];
+        if (same || span.kind == FieldSpan::None) continue;
+        char field[kOutputSize];
+        if (form(span, items[i], field, sizeof field) != span.length) return false;
+        std::copy_n(field, span.length, out.begin() + span.start);
+    }
+    if (!store_items(e, items, count)) {
+        e.used = false;
+        return false;
+    }
+    e.output = out;
+    output = std::string_view(e.output.data(), e.output_size);
+    return true;
+}
+
+void FormatMemo::remember(int row, int col, std::string_view format, const FormatItem* items,
+                          std::size_t count, std::string_view output, const FieldSpan* spans) {
+    Entry& e = entries_[claim_slot(row, col)];
+    e.used = false;
+    if (format.size() > kFormatSize || count > kItems || output.size() > kOutputSize) return;
+    if (!store_items(e, items, count)) return;
+    std::copy_n(spans, count, e.spans.begin());
     std::copy(format.begin(), format.end(), e.format.begin());
     std::copy(output.begin(), output.end(), e.output.begin());
     e.format_size = static_cast<std::uint8_t>(format.size());
@@ -287,16 +355,22 @@ void Screen::print_formatted(std::string_view format, std::span<const FormatItem
                              bool end_line) {
     const int row = row_, col = col_;
     std::string_view remembered;
-    if (memo_.find(row, col, format, items.data(), items.size(), remembered)) {
+    if (memo_.find(row, col, format, items.data(), items.size(), remembered) ||
+        memo_.reform(row, col, format, items.data(), items.size(), form_field, remembered)) {
         print(remembered);
     } else {
-        Output out(*this);
+        Output out(this);
+        std::array<FieldSpan, 16> spans{};
+        std::span<FieldSpan> noted(spans);
+        std::vector<FieldSpan> many;  // only for a print of more items than the memo keeps
+        if (items.size() > spans.size()) many.resize(items.size()), noted = many;
         std::size_t next_item = 0;
         // One pass over the template per round; a round that takes no item would never end.
-        while (!format.empty() && put_round(out, format, items, next_item) &&
+        while (!format.empty() && put_round(out, format, items, next_item, noted.data()) &&
                next_item != items.size()) {
         }
-        if (out.whole()) memo_.remember(row, col, format, items.data(), items.size(), out.text());
+        if (out.whole())
+            memo_.remember(row, col, format, items.data(), items.size(), out.text(), noted.data());
         out.flush();
     }
     if (end_line) next_row();

@@ -160,5 +160,45 @@ TEST(PrintFormattedLine, PrintsWithoutAllocating) {
     EXPECT_EQ(allocations, 0);
 }
 
+// Prints at one place, one after the other, each showing what a screen that has printed nothing
+// before shows for it: the fields of changed items are formed again, the others kept.
+struct RepeatCase {
+    const char* name;
+    const char* format;
+    std::vector<std::vector<FormatItem>> prints;
+};
+
+class PrintFormattedAgain : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(PrintFormattedAgain, ShowsWhatAFreshPrintShows) {
+    Screen s;
+    for (const auto& items : GetParam().prints) {
+        s.set_cursor(4, 3);
+        s.print_formatted(GetParam().format, std::span<const FormatItem>(items), false);
+        const int width = s.cursor_col() - 3;
+        Screen fresh;
+        fresh.set_cursor(4, 3);
+        fresh.print_formatted(GetParam().format, std::span<const FormatItem>(items), false);
+        ASSERT_EQ(fresh.cursor_col() - 3, width);
+        EXPECT_EQ(s.read_text(4, 3, width), fresh.read_text(4, 3, width));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PrintFormattedAgain,
+    ::testing::Values(
+        RepeatCase{"Seconds",
+                   "Position=!##:##:##.#  !###:##:##.#",
+                   {{"N", 35.0, 40.0, 12.3, "E", 139.0, 45.0, 6.7},
+                    {"N", 35.0, 40.0, 12.4, "E", 139.0, 45.0, 6.7},
+                    {"S", 35.0, 41.0, 0.05, "W", 139.0, 45.0, 59.96}}},
+        RepeatCase{"Overflow", "SV###", {{5}, {123}, {1234}, {7}, {-99}, {-100}, {1e7}}},
+        RepeatCase{"TextWidths", "[\\  \\]", {{"ab"}, {"abcdef"}, {""}, {"x"}, {12.5}}},
+        RepeatCase{"Kinds", "!-###", {{"A", 5}, {5, "A"}, {"B", 6}, {"B", "7"}}},
+        RepeatCase{"Rounds", "<##>", {{1, 2, 3}, {1, 20, 3}, {1, 20, 300}, {4}}},
+        RepeatCase{"Rounding", "##.#", {{2.25}, {2.35}, {-0.04}, {-0.05}, {0.0}, {-0.0}}},
+        RepeatCase{"NoField", "abc", {{1}, {2}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace orbiline
