@@ -20,15 +20,13 @@ std::string png_bytes(const Screen& screen, std::string* error) {
     image.width = kScreenWidth;
     image.height = kScreenHeight;
     image.format = PNG_FORMAT_GRAY;
-    png_alloc_size_t size = 0;
-    std::string bytes;
-    if (png_image_write_get_memory_size(image, size, 0, grey.data(), kScreenWidth, nullptr)) {
+    // Encoded once, into room for the largest stream this image can give.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    std::string bytes(size, '\0');
+    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, grey.data(), kScreenWidth,
+                                  nullptr)) {
         bytes.resize(size);
-        if (png_image_write_to_memory(&image, bytes.data(), &size, 0, grey.data(), kScreenWidth,
-                                      nullptr)) {
-            bytes.resize(size);
-            return bytes;
-        }
+        return bytes;
     }
     if (error) *error = image.message[0] ? image.message : "the PNG encoder failed";
     png_image_free(&image);
