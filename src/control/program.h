@@ -34,8 +34,9 @@ struct Program : KeySource {
 
     // KeySource: take in the host's key presses and the key script's due keys.
     void pump() override;
+    // A silent host is never served: its check points only deliver the key script's keys.
     void pump_at_check_point() override {
-        if (--check_points_left_ > 0) {
+        if (host_silent_ || --check_points_left_ > 0) {
             pump_script();
             return;
         }
