@@ -108,16 +108,38 @@ void show_state(Program& p, const ChannelPlace& at, int state_index) {
     p.satellites.channel_state = state.number;
 }
 
+// The columns a channel's items, bar and state take beside at.col: the items are known to fit.
+constexpr int kChannelWidth = 7;
+
+// Whether the channel shows what its full update would draw from these values: its items and
+// bar were drawn from them, and nothing has been drawn into its cells since.
+bool channel_still_shown(const Program& p, const ChannelPlace& at, const ChannelDisplay& shown,
+                         const DisplayChannel& channel) {
+    const PrintedItems& printed = shown.printed;
+    if (!printed.valid || item_key(channel) != printed.values ||
+        shown.level != std::clamp<int>(channel.level, 0, kMaxLevel))
+        return false;
+    if (printed.widths[0] > kChannelWidth - 1 || printed.widths[1] > kChannelWidth ||
+        printed.widths[2] > kChannelWidth)
+        return false;
+    return p.screen.cells_unchanged_since(shown.whole_stamp, at.first_row, at.col, at.first_row + 4,
+                                          at.col + kChannelWidth - 1);
+}
+
 void update_channel(Program& p, int k) {
     const ChannelPlace at = place_of(k);
-    PrintedItems& printed = p.satellites.channels[k - 1].printed;
+    ChannelDisplay& shown = p.satellites.channels[k - 1];
+    PrintedItems& printed = shown.printed;
     const DisplayChannel& channel = p.display_fix.channels[static_cast<std::size_t>(k - 1)];
-    if (items_still_shown(p, at, printed, channel))
-        p.screen.set_cursor(at.first_row + 3, 1);
-    else
-        print_items(p, at, printed, channel);
-    draw_signal_bar(p, k);
+    if (!channel_still_shown(p, at, shown, channel)) {
+        if (items_still_shown(p, at, printed, channel))
+            p.screen.set_cursor(at.first_row + 3, 1);
+        else
+            print_items(p, at, printed, channel);
+        draw_signal_bar(p, k);
+    }
     show_state(p, at, channel.state);
+    shown.whole_stamp = p.screen.change_stamp();
     if (p.satellites.sky_plot_shown == 1) plot_satellite(p, k);
 }
 

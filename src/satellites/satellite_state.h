@@ -21,6 +21,9 @@ struct ChannelDisplay {
     std::uint64_t bar_stamp = 0;            // the screen's change stamp right after drawing it
     std::uint32_t last_sky_key = 0;         // the sky place seen last; 0: none seen yet
     PrintedItems printed;
+    // The screen's change stamp right after the whole channel (items, bar, state) was shown, its
+    // items and bar as they are drawn from printed.values and level; 0: not known.
+    std::uint64_t whole_stamp = 0;
 };
 
 struct SatelliteViews {

@@ -231,5 +231,50 @@ TEST_F(ChannelTable, HoldsTheSkyPlotKeyWhileDrawing) {
     EXPECT_EQ(p.key_events.state(8), KeyEvents::State::Held);
 }
 
+// Whatever draws into a channel's place, the same channel data again shows the channel as it
+// was drawn first: a character printed over an item or the state, a pixel lit in an item's cell
+// or cleared in the bar.
+struct DrawnOver {
+    const char* name;
+    int row_offset, col_offset;  // a cell, from the channel's first row and its column
+    bool text;                   // print a character there, else light a pixel in it
+    int bar_dx;                  // >= 0: clear this pixel of the bar's middle row instead
+};
+
+class DrawnOverChannel : public ChannelTable, public ::testing::WithParamInterface<DrawnOver> {};
+
+TEST_P(DrawnOverChannel, IsShownAsBefore) {
+    SentenceParts parts;
+    parts.channels[5] = "CJbFZ";  // channel 6: a full bar, in USE
+    receive(parts);
+    const Place at = place_of(6);
+    const int x1 = (at.col - 1) * 8, y1 = (at.first_row - 1) * 8;
+    const auto place = [&] { return p.screen.save_block(x1, y1, x1 + 7 * 8 - 1, y1 + 5 * 8 - 1); };
+    const PixelBlock before = place();
+    receive(parts);  // again: nothing to draw
+    const DrawnOver& d = GetParam();
+    const int row = at.first_row + d.row_offset, col = at.col + d.col_offset;
+    if (d.bar_dx >= 0) {
+        p.screen.set_point(at.bar_x + d.bar_dx, at.bar_y + 2, 0);
+    } else if (d.text) {
+        p.screen.set_cursor(row, col);
+        p.screen.print("#");
+    } else {
+        p.screen.set_point((col - 1) * 8 + 3, (row - 1) * 8 + 4);
+    }
+    ASSERT_NE(place().pixels, before.pixels);
+    receive(parts);
+    EXPECT_EQ(place().pixels, before.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DrawnOverChannel,
+                         ::testing::Values(DrawnOver{"SatelliteRow", 0, 3, true, -1},
+                                           DrawnOver{"ElevationRow", 1, 0, false, -1},
+                                           DrawnOver{"AzimuthRow", 2, 5, true, -1},
+                                           DrawnOver{"BarStart", 3, 0, false, 0},
+                                           DrawnOver{"BarEnd", 3, 6, false, 52},
+                                           DrawnOver{"StateRow", 4, 5, true, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace orbiline
