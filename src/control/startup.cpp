@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "console/numbers.h"
 #include "control/program.h"
@@ -134,12 +135,26 @@ std::int16_t ask_mode(Program& p) {
     return static_cast<std::int16_t>(mode);
 }
 
+// A name given with --file is the name, whole, whatever its length and characters: the question
+// shows as much of it as its line takes, with "?" for what the screen cannot show.
+void show_given_answer(Program& p, std::string_view question, std::string_view answer) {
+    p.screen.print(question);
+    const int room = kTextCols - p.screen.cursor_col() + 1;
+    std::string shown(answer.substr(0, static_cast<std::size_t>(std::max(room, 0))));
+    for (char& c : shown)
+        if (!typeable(std::string_view(&c, 1))) c = '?';
+    p.screen.print_line(shown);
+}
+
 void ask_input_file_name(Program& p) {
-    CommandLineAnswer given(p, p.answers.file, "--file", kFileQuestion);
     p.screen.print_line("");
     p.screen.set_cursor(p.screen.cursor_row(), 10);
+    if (!p.answers.file.empty()) {
+        p.config.input_file_name = std::exchange(p.answers.file, {});
+        show_given_answer(p, kFileQuestion, p.config.input_file_name);
+        return;
+    }
     p.config.input_file_name = p.keyboard.prompt_line(kFileQuestion);
-    given.check_whole();
 }
 
 // Moves the cursor the given number of rows down (scrolling at the bottom) to column.

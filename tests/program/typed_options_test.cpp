@@ -1,6 +1,7 @@
 // Options that answer the start-up questions reach them whole or end the program with status 2
 // and a message naming the option: nothing is cut at the end of the line or dropped as
-// untypeable, so a long or foreign file name never replays another file.
+// untypeable. A file name is taken whole, however long and whatever its characters, so a long or
+// foreign file name replays that file and never another.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,12 +31,12 @@ void PrintTo(const OptionCase& c, std::ostream* os) {
 
 // The file question takes 53 characters (columns 28 to 80).
 const std::string kFits(53, 'f');
-const std::string kTooLong = kFits + "g";
+const std::string kTooLong(54, 'g');
 
 const OptionCase kCases[] = {
     {"name_that_fits", {"--mode", "0", "--file", kFits}, 0, ""},
-    {"name_too_long", {"--mode", "0", "--file", kTooLong}, 2, "--file"},
-    {"name_not_ascii", {"--mode", "0", "--file", "dr\xc3\xafve.log"}, 2, "--file"},
+    {"name_longer_than_the_line", {"--mode", "0", "--file", kTooLong}, 0, ""},
+    {"name_not_ascii", {"--mode", "0", "--file", "dr\xc3\xafve.log"}, 0, ""},
     {"ellipsoid_not_ascii",
      {"--mode", "1", "--com1", "/dev/no-such-port", "--menu", "3", "--ellipsoid", "\xc3\xa9"},
      2,
@@ -46,10 +47,11 @@ const OptionCase kCases[] = {
 class TypedOption : public ::testing::TestWithParam<OptionCase> {
   protected:
     void SetUp() override {
-        // Every file the line editor could make of the names above holds a sentence.
-        for (const std::string& name :
-             {kFits, kTooLong, std::string("dr\xc3\xafve.log"), std::string("drve.log")})
+        // The names given hold a sentence; the names a line editor would make of them hold none.
+        for (const std::string& name : {kFits, kTooLong, std::string("dr\xc3\xafve.log")})
             std::ofstream(dir / name, std::ios::binary) << testing::make_sentence() << "\r\n";
+        for (const std::string& name : {kTooLong.substr(0, 53), std::string("drve.log")})
+            std::ofstream(dir / name, std::ios::binary) << "\r\n";
     }
     testing::ScratchDirectory scratch{"orbiline-typed"};
     const fs::path& dir = scratch.path();
@@ -67,7 +69,9 @@ TEST_P(TypedOption, ReachesItsQuestionWholeOrIsRejected) {
     if (c.status == 2) {
         EXPECT_NE(r.err.find(std::string(c.option) + ":"), std::string::npos) << r.err;
     } else {
-        EXPECT_NE(testing::read_file(dir / "out.txt").find("[ E O F ]"), std::string::npos);
+        const std::string screen = testing::read_file(dir / "out.txt");
+        EXPECT_NE(screen.find("[ E O F ]"), std::string::npos);
+        EXPECT_NE(screen.find("Position=N35:40:12.3"), std::string::npos) << screen;
     }
 }
 
