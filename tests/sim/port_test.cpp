@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -29,86 +30,118 @@ struct Received {
     Clock::time_point at;
 };
 
-// Reads CR LF lines from the slave until the end-of-file character or a time limit; sends the
-// command once the given number of lines has arrived.
-std::vector<Received> read_lines(int fd, size_t command_after, const std::string& command) {
+struct Reading {
     std::vector<Received> lines;
+    std::size_t before_command = 0;  // lines read when the command went out
+};
+
+// Reads CR LF lines from the slave (opened without blocking) until the end-of-file character or
+// the line hangs up; a time limit stops a run that went wrong. Once the given number of lines
+// has arrived and everything sent so far has been read, sends the command.
+Reading read_lines(int fd, size_t command_after, const std::string& command) {
+    Reading r;
     std::string partial;
-    const auto give_up = Clock::now() + std::chrono::seconds(20);
+    bool command_due = !command.empty();
+    const auto give_up = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < give_up) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
         char buffer[512];
         const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (command_due && r.lines.size() >= command_after) {
+                command_due = false;
+                r.before_command = r.lines.size();
+                if (write(fd, command.data(), command.size()) < 0) ADD_FAILURE() << "no command";
+            }
+            pollfd p{fd, POLLIN, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
         if (n <= 0) break;
         for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] == '\x1a') return lines;
+            if (buffer[i] == '\x1a') return r;
             if (buffer[i] == '\n') continue;
             if (buffer[i] != '\r') {
                 partial += buffer[i];
                 continue;
             }
-            lines.push_back({partial, Clock::now()});
+            r.lines.push_back({partial, Clock::now()});
             partial.clear();
-            if (lines.size() == command_after && write(fd, command.data(), command.size()) < 0)
-                ADD_FAILURE() << "command not written";
         }
     }
-    return lines;
+    ADD_FAILURE() << "no end mark";
+    return r;
 }
 
 struct PtyRun {
     RunPlan plan;
-    std::vector<Received> lines;
+    Clock::time_point started;
+    Reading got;
 
     void go(double speed, size_t count, const std::string& command = "", size_t after = 0) {
         Receiver receiver({825550200, 1, 5}, drive(default_route(), 5));
         PtyPort port("");
         ASSERT_TRUE(port.ok());
-        const int fd = open(port.slave_path().c_str(), O_RDWR | O_NOCTTY);
+        const int fd = open(port.slave_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(fd, 0);
         plan.count = count;
         plan.speed = speed;
         plan.end_mark = true;
         int result = -1;
+        started = Clock::now();
         std::thread sim([&] { result = run(receiver, {}, port, plan); });
-        lines = read_lines(fd, after, command);
+        got = read_lines(fd, after, command);
         sim.join();
         close(fd);
         EXPECT_EQ(result, 0);
     }
+    // When line i came, from the start of the run, in sentence intervals at the given speed.
+    double intervals_to(size_t i, double speed) const {
+        return std::chrono::duration<double>(got.lines[i].at - started).count() * speed;
+    }
 };
 
 TEST(Pty, PacedSentencesAndTheDatumCommand) {
+    constexpr double kSpeed = 50;
     PtyRun r;
-    r.go(100, 40, "@SKA\r", 10);
-    ASSERT_EQ(r.lines.size(), 40u);
+    r.go(kSpeed, 40, "@SKA\r", 10);
+    const std::vector<Received>& lines = r.got.lines;
+    ASSERT_EQ(lines.size(), 40u);
+    // "B" in what was sent before the command; "A" from the sentence after the one being sent
+    // when it came.
+    const std::size_t sent = r.got.before_command;
+    ASSERT_GE(sent, 10u);
+    ASSERT_LT(sent + 2, lines.size()) << "the reader fell far behind";
     SentenceFields f;
-    for (size_t i = 0; i < r.lines.size(); ++i) {
-        ASSERT_TRUE(is_receiver_sentence(r.lines[i].line)) << r.lines[i].line;
-        cut_fields(r.lines[i].line, f);
-        // "B" until the command reaches the receiver, "A" a little after.
-        if (i < 10) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_TRUE(is_receiver_sentence(lines[i].line)) << lines[i].line;
+        cut_fields(lines[i].line, f);
+        if (i < sent) {
             EXPECT_EQ(f[10], "B") << i;
         }
-        if (i >= 15) {
+        if (i >= sent + 2) {
             EXPECT_EQ(f[10], "A") << i;
         }
     }
-    // 40 sentences at 100 a second take about 0.4 s.
-    const auto span = r.lines.back().at - r.lines.front().at;
-    EXPECT_GT(span, std::chrono::milliseconds(300));
+    // Sentence i goes out i intervals after the first; reading late only makes it later.
+    EXPECT_GE(r.intervals_to(39, kSpeed), 38.9);
 }
 
 TEST(Pty, BurstComesAtOnceThenThePaceResumes) {
+    constexpr double kSpeed = 5;
     PtyRun r;
     r.plan.burst = 10;
     r.plan.burst_at = 5;
-    r.go(10, 22);
-    ASSERT_EQ(r.lines.size(), 22u);
-    // Ten sentences at the pace would take 0.9 s; the burst takes a moment.
-    EXPECT_LT(r.lines[14].at - r.lines[5].at, std::chrono::milliseconds(300));
-    EXPECT_GT(r.lines[21].at - r.lines[16].at, std::chrono::milliseconds(400));
+    r.go(kSpeed, 22);
+    const std::vector<Received>& lines = r.got.lines;
+    ASSERT_EQ(lines.size(), 22u);
+    // No sentence comes before its time: 0..5 one an interval, 5..14 at once, then one an
+    // interval again from the end of the burst. Reading late only makes them later.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double due = i <= 5 ? double(i) : i <= 14 ? 5.0 : 5.0 + double(i - 14);
+        EXPECT_GE(r.intervals_to(i, kSpeed), due - 0.1) << i;
+    }
+    // Ten sentences at the pace would take nine intervals; the burst takes a moment.
+    EXPECT_LT(r.intervals_to(14, kSpeed) - r.intervals_to(5, kSpeed), 4.0);
 }
 
 TEST(Pty, UnplugMakesANewSlaveAndMovesTheLink) {

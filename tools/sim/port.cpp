@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -16,6 +17,8 @@ namespace {
 
 // Nobody has read this much: the program is not listening, so it is lost as on a real line.
 constexpr int kStaleInput = 2048;
+// A reader that has taken nothing for this long is not reading any more.
+constexpr auto kIdleReader = std::chrono::seconds(2);
 
 void make_raw(int fd) {
     termios t{};
@@ -193,15 +196,27 @@ std::string PtyPort::read(int timeout_ms) {
     return read_fd(master_, timeout_ms);
 }
 
+// The bytes written to the master that the program has not read yet. Asking with poll() first
+// moves what is still in the kernel's flip buffer into the line's queue, where FIONREAD counts
+// it; without that, bytes written a moment ago would look taken.
+int PtyPort::unread() const {
+    if (slave_ < 0) return 0;
+    pollfd p{slave_, POLLIN, 0};
+    poll(&p, 1, 0);
+    int pending = 0;
+    return ioctl(slave_, FIONREAD, &pending) == 0 ? pending : 0;
+}
+
 void PtyPort::drain() {
-    // Closing the master hangs the line up and throws away what the program has not read yet.
-    // What was just written may not have reached the slave's queue yet, so give the line a
-    // moment before asking how much is still unread.
-    usleep(100 * 1000);
-    for (int waited = 0; waited < 5000 && slave_ >= 0; waited += 10) {
-        int pending = 0;
-        if (ioctl(slave_, FIONREAD, &pending) != 0 || pending == 0) break;
+    // Closing the master hangs the line up and throws away what the program has not read yet,
+    // so wait while it is taking what is left; a line nobody reads is given up soon.
+    using Clock = std::chrono::steady_clock;
+    int left = unread();
+    for (auto progress = Clock::now(); left > 0 && Clock::now() - progress < kIdleReader;) {
         usleep(10 * 1000);
+        const int now_left = unread();
+        if (now_left < left) progress = Clock::now();
+        left = now_left;
     }
 }
 

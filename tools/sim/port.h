@@ -18,7 +18,7 @@ class Port {
     virtual std::string read(int timeout_ms) = 0;
     // True for a line to the program, written at the receiver's pace.
     virtual bool paced() const = 0;
-    // Waits (a few seconds at the most) until what was written has been taken by the other side.
+    // Waits until what was written has been taken by the other side, while it is taking it.
     virtual void drain() {}
     // While on, writes go out even when the reader has fallen behind.
     virtual void set_burst(bool) {}
@@ -79,6 +79,7 @@ class PtyPort : public Port {
     bool open_pty();
     void close_pty();
     void drop_stale_input();
+    int unread() const;
     std::string link_;
     std::string slave_path_;
     int master_ = -1;
