@@ -95,6 +95,13 @@ class SdlHost : public Host {
     std::int64_t frames_drawn() const { return frames_drawn_; }
     // The time from one frame to the next at the moment, from what drawing has cost so far.
     std::int64_t frame_spacing() const { return frame_spacing_ns(frame_cost_ns_); }
+    // True when a changed canvas given to present() now is drawn, by the clock present() reads:
+    // the frame spacing has passed since the last frame, and the pump spacing since the last
+    // service.
+    bool frame_due() const {
+        const std::int64_t now = now_ns();
+        return now >= next_frame_ns_ && now >= next_service_ns_;
+    }
     // True once a beep found a sound device; the device is opened by the first beep.
     bool has_sound() const { return audio_device_ != 0; }
     // The file the last screenshot went to ("" before the first).

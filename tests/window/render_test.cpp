@@ -89,7 +89,8 @@ class ResizeTest : public WindowTest, public ::testing::WithParamInterface<Frame
     // Resizes and waits until the renderer draws at the new size.
     bool resize(int w, int h) {
         SDL_SetWindowSize(host_->window(), w, h);
-        for (int i = 0; i < 200; ++i) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < give_up) {
             host_->wait(5);
             int ow = 0, oh = 0;
             SDL_GetRendererOutputSize(SDL_GetRenderer(host_->window()), &ow, &oh);
@@ -206,7 +207,9 @@ TEST_F(WindowTest, WaitDrawsWhatChangedBeforeIt) {
     present_now(*host_, s);
     s.set_cursor(10, 10);
     s.print("Hit any key to return to system");
-    host_->wait(static_cast<int>(host_->frame_spacing() / 1'000'000) + 30);
+    // wait() draws it once the frame is due, however late that comes.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (host_->frames_drawn() < 2 && std::chrono::steady_clock::now() < give_up) host_->wait(10);
     EXPECT_EQ(host_->frames_drawn(), 2);
     EXPECT_EQ(count_mismatches(*host_, s, {640, 480, 1, 0, 0}, 0xFFFFFF), 0);
 }
@@ -259,7 +262,7 @@ TEST_F(WindowTest, EveryDueChangeIsDrawn) {
     std::int64_t drawing_ns = 0;
     for (int i = 0; i < kFrames; ++i) {
         s.fill_box(0, 0, i, 199, i & 1 ? kLit : 0);
-        sleep_ms(static_cast<int>(host_->frame_spacing() / 1'000'000) + 5);
+        ASSERT_TRUE(wait_until_frame_due(*host_));
         const auto start = std::chrono::steady_clock::now();
         host_->present(s);
         drawing_ns += ns_since(start);

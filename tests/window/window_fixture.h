@@ -60,9 +60,16 @@ inline std::vector<Key> drain_keys(SdlHost& host) {
     return keys;
 }
 
+// Waits until the host's next frame is due (true), or gives up after ten seconds.
+inline bool wait_until_frame_due(const SdlHost& host) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!host.frame_due() && std::chrono::steady_clock::now() < give_up) sleep_ms(1);
+    return host.frame_due();
+}
+
 // Waits out the frame spacing, so that the next present() draws.
 inline void present_now(SdlHost& host, const Screen& screen) {
-    sleep_ms(static_cast<int>(host.frame_spacing() / 1'000'000) + 5);
+    EXPECT_TRUE(wait_until_frame_due(host));
     host.present(screen);
 }
 
