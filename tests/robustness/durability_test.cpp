@@ -142,9 +142,10 @@ class FullDisk : public Durability {
         if (child == 0) exec_program(name);
         ::fcntl(master, F_SETFL, O_NONBLOCK);
         int status = -1;
-        // One sentence at a time, the next once the log has grown by it: the receive buffer
-        // never overflows, however slowly the program runs.
-        for (std::size_t i = 0; i < 5000; ++i) {
+        // Once the port is open, one sentence at a time, the next once the log has grown by it:
+        // the receive buffer never overflows, however slowly the program runs.
+        const bool port_open = wait_for_receiver_command(master, child, status);
+        for (std::size_t i = 0; port_open && i < 5000; ++i) {
             send(master, numbered_sentence(static_cast<int>(i)) + "\r\n");
             if (!wait_for_log_size(child, (i + 1) * 110, status)) break;
         }
@@ -158,10 +159,27 @@ class FullDisk : public Durability {
     }
 
   private:
+    // Waits until the program has sent its receiver command, which it does once its port and
+    // log are open; false once it has ended (its status is then in status) or after a minute.
+    static bool wait_for_receiver_command(int master, pid_t child, int& status) {
+        std::string sent;
+        for (const auto deadline = Clock::now() + std::chrono::seconds(60);
+             Clock::now() < deadline;) {
+            char buffer[64];
+            for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+                sent.append(buffer, static_cast<std::size_t>(n));
+            if (sent.find("@SK") != std::string::npos) return true;
+            if (::waitpid(child, &status, WNOHANG) == child) return false;
+            pollfd p{master, POLLIN, 0};
+            ::poll(&p, 1, 10);
+        }
+        return false;
+    }
+
     // Waits until the log holds size bytes; false once the program has ended (its status is
-    // then in status) or after ten seconds.
+    // then in status) or after thirty seconds.
     bool wait_for_log_size(pid_t child, std::size_t size, int& status) {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < deadline) {
             if (::waitpid(child, &status, WNOHANG) == child) return false;
             if (log_in(disk()).size() >= size) return true;
