@@ -200,6 +200,9 @@ TEST_F(InputFiles, F10EndsTheRunWhileTheReplayWaits) {
 // 400 MB without a line end under a data limit of 200 MB: the line is passed over, and the
 // sentence after it is shown.
 TEST_F(InputFiles, ALineWithoutEndTakesNoMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a data limit";
+#endif
     Pipe pipe(dir / "RECEIVER");
     ASSERT_TRUE(pipe.ok());
     std::atomic<bool> stop = false;
