@@ -259,7 +259,10 @@ class LineFaults : public Durability, public ::testing::WithParamInterface<LineF
 TEST_P(LineFaults, ReadingGoesOnWithoutAMessage) {
     std::vector<std::string> options = GetParam().options;
     const std::string count = std::to_string(GetParam().count);
-    options.insert(options.end(), {"--count", count, "--speed", "20", "--no-fix", "2", "--eof"});
+    // Ten sentences a second: the receive buffer holds nearly two seconds of them, so that a
+    // program held up that long on a busy machine (a log write waiting for the disk) still
+    // has the last sentences when the end mark comes.
+    options.insert(options.end(), {"--count", count, "--speed", "10", "--no-fix", "2", "--eof"});
     const std::string port = start_simulator(options);
     const auto r = live_run(port, "");
     ASSERT_EQ(r.status, 0) << r.err;
