@@ -215,6 +215,19 @@ INSTANTIATE_TEST_SUITE_P(Window, AudioTest,
                                            AudioCase{"NoSuchDriver", "no-such-driver", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The samples of a disk driver's file that are loud enough to hear.
+int loud_samples(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    int loud = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        std::int16_t sample;
+        std::memcpy(&sample, bytes.data() + i, 2);
+        if (sample > 2000 || sample < -2000) ++loud;
+    }
+    return loud;
+}
+
 // The disk driver writes what would be played: a beep is an audible tone, not silence.
 TEST(WindowBeep, ToneReachesTheSoundDevice) {
     std::string why;
@@ -224,23 +237,21 @@ TEST(WindowBeep, ToneReachesTheSoundDevice) {
         std::filesystem::temp_directory_path() / ("orbiline-tone-" + std::to_string(::getpid()));
     env.set("SDL_AUDIODRIVER", "disk");
     env.set("SDL_DISKAUDIOFILE", file.c_str());
+    constexpr int kAudible = 44100 / 20;
+    int loud = 0;
     {
         auto host = SdlHost::open({}, &why);
         ASSERT_TRUE(host) << why;
         host->beep();
         ASSERT_TRUE(host->has_sound());
-        sleep_ms(400);
+        // The driver's thread writes the tone as it would play it, however late it runs.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((loud = loud_samples(file)) <= kAudible &&
+               std::chrono::steady_clock::now() < give_up)
+            sleep_ms(20);
     }
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::filesystem::remove(file);
-    int loud = 0;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::int16_t sample;
-        std::memcpy(&sample, bytes.data() + i, 2);
-        if (sample > 2000 || sample < -2000) ++loud;
-    }
-    EXPECT_GT(loud, 44100 / 20) << "bytes written: " << bytes.size();
+    EXPECT_GT(loud, kAudible);
 }
 
 }  // namespace
