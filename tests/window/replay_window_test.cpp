@@ -2,6 +2,7 @@
 // picture of the same file and keys, at 4:3; and the window must cost little time.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,11 +130,19 @@ struct Fastest {
     double headless = 1e9, window = 1e9;
 };
 
+// The processor time (user and system) the programs run spent: unlike the time on the clock, it
+// hardly grows when other work shares the machine.
+double children_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double seconds_of(const std::function<RunResult()>& run) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = children_cpu_seconds();
     const RunResult r = run();
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s = children_cpu_seconds() - start;
     EXPECT_EQ(r.status, 0) << r.err;
     return s;
 }
@@ -165,8 +174,8 @@ TEST_F(WindowReplay, WindowCostsLittleTime) {
     const double open_close = one.window - one.headless;
     const double extra = all.window - all.headless - open_close;
     std::printf(
-        "[ measure  ] replay of %d sentences: headless %.3f s, window %.3f s; opening and "
-        "closing the window %.3f s; the rest %+.1f%%\n",
+        "[ measure  ] replay of %d sentences, processor time: headless %.3f s, window %.3f s; "
+        "opening and closing the window %.3f s; the rest %+.1f%%\n",
         n, all.headless, all.window, open_close, extra / all.headless * 100);
     EXPECT_LT(extra, all.headless * 0.5);
 }
