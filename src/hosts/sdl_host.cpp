@@ -1,6 +1,5 @@
 #include "hosts/sdl_host.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "console/output_file.h"
 #include "console/png.h"
 #include "hosts/headless_host.h"
+#include "hosts/sdl_library.h"
 
 namespace orbiline {
 
@@ -47,7 +47,7 @@ bool same_name(std::string_view a, std::string_view b) {
 // SDL falls back to drivers that draw nowhere when the display cannot be reached; a window
 // nobody sees is no display, unless SDL_VIDEODRIVER asked for exactly that.
 bool shows_a_window() {
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl().SDL_GetCurrentVideoDriver();
     if (!driver) return false;
     const std::string_view name = driver;
     return env_set("SDL_VIDEODRIVER") || (name != "offscreen" && name != "dummy");
@@ -56,7 +56,7 @@ bool shows_a_window() {
 // How many times 640x480 fits comfortably on the display: the window's first size.
 int window_scale() {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (sdl().SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     const int across = usable.w * 9 / 10 / kWindowWidth;
     const int down = usable.h * 9 / 10 / kWindowHeight;
     return std::max(1, std::min(across, down));
@@ -155,6 +155,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
         fail(why, "neither DISPLAY nor WAYLAND_DISPLAY is set");
         return nullptr;
     }
+    if (!load_sdl_library(why)) return nullptr;
     std::unique_ptr<SdlHost> host(new SdlHost);
     host->build_lookup(rgb);
     if (!host->open_window(options, why)) return nullptr;
@@ -162,13 +163,13 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
 }
 
 SdlHost::~SdlHost() {
-    if (audio_device_) SDL_CloseAudioDevice(audio_device_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    if (audio_device_) sdl().SDL_CloseAudioDevice(audio_device_);
+    if (texture_) sdl().SDL_DestroyTexture(texture_);
+    if (renderer_) sdl().SDL_DestroyRenderer(renderer_);
+    if (window_) sdl().SDL_DestroyWindow(window_);
+    if (audio_started_) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (video_started_) sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdl().SDL_WasInit(SDL_INIT_EVERYTHING) == 0) sdl().SDL_Quit();
     if (alsa_library_) ::dlclose(alsa_library_);
 }
 
@@ -178,29 +179,31 @@ bool SdlHost::open_window(const WindowOptions& options, std::string* why) {
     // one, where OpenGL (software OpenGL above all) costs a tenth of a second to start and a
     // thread per core. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment
     // still choose otherwise.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(why, SDL_GetError());
+    sdl().SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    sdl().SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    sdl().SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(why, sdl().SDL_GetError());
     video_started_ = true;
     if (!shows_a_window())
         return fail(why, std::string("the display cannot be reached (SDL fell back to ") +
-                             SDL_GetCurrentVideoDriver() + ")");
+                             sdl().SDL_GetCurrentVideoDriver() + ")");
     const int scale = window_scale();
-    window_ =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kWindowWidth * scale, kWindowHeight * scale, SDL_WINDOW_RESIZABLE);
-    if (!window_) return fail(why, std::string("cannot open the window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(window_, kWindowWidth / 2, kWindowHeight / 2);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) return fail(why, std::string("cannot draw in the window: ") + SDL_GetError());
-    SDL_RenderSetLogicalSize(renderer_, kWindowWidth, kWindowHeight);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kWindowWidth, kWindowHeight);
-    if (!texture_) return fail(why, std::string("cannot draw in the window: ") + SDL_GetError());
-    SDL_StartTextInput();
+    window_ = sdl().SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, kWindowWidth * scale,
+                                     kWindowHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (!window_) return fail(why, std::string("cannot open the window: ") + sdl().SDL_GetError());
+    sdl().SDL_SetWindowMinimumSize(window_, kWindowWidth / 2, kWindowHeight / 2);
+    renderer_ = sdl().SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_)
+        return fail(why, std::string("cannot draw in the window: ") + sdl().SDL_GetError());
+    sdl().SDL_RenderSetLogicalSize(renderer_, kWindowWidth, kWindowHeight);
+    texture_ = sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, kWindowWidth, kWindowHeight);
+    if (!texture_)
+        return fail(why, std::string("cannot draw in the window: ") + sdl().SDL_GetError());
+    sdl().SDL_StartTextInput();
     return true;
 }
 
@@ -209,7 +212,7 @@ bool SdlHost::open_window(const WindowOptions& options, std::string* why) {
 void SdlHost::open_audio() {
     audio_tried_ = true;
     alsa_library_ = quiet_alsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     audio_started_ = true;
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
@@ -217,7 +220,7 @@ void SdlHost::open_audio() {
     want.channels = 1;
     want.samples = 1024;
     SDL_AudioSpec have{};
-    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    audio_device_ = sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio_device_) tone_ = make_tone(kSampleRate);
 }
 
@@ -275,7 +278,7 @@ void SdlHost::draw_frame(const Screen& screen, bool changed) {
 
 void SdlHost::pump_events() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (sdl().SDL_PollEvent(&event)) handle(event);
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -379,8 +382,8 @@ void SdlHost::wait(int timeout_ms) {
         const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
         if (left <= 0) return;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event,
-                                 static_cast<int>(std::min<std::int64_t>(left, kWaitSliceMs))))
+        if (sdl().SDL_WaitEventTimeout(
+                &event, static_cast<int>(std::min<std::int64_t>(left, kWaitSliceMs))))
             handle(event);
     }
 }
@@ -404,9 +407,9 @@ bool SdlHost::upload(const Screen& screen) {
     const SDL_Rect rect{0, top, kWindowWidth, first_window_row(last + 1) - top};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return false;
+    if (sdl().SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return false;
     convert_rows(plane, first, last, static_cast<std::uint8_t*>(pixels), pitch);
-    SDL_UnlockTexture(texture_);
+    sdl().SDL_UnlockTexture(texture_);
     const std::size_t from = static_cast<std::size_t>(first * kBytesPerRow);
     std::memcpy(shown_plane_.data() + from, plane + from,
                 static_cast<std::size_t>((last + 1 - first) * kBytesPerRow));
@@ -442,38 +445,38 @@ void SdlHost::draw_cursor() {
     const int top = first_window_row(underline);
     const SDL_Rect rect{(cursor_drawn_.col - 1) * kCellPixels, top, kCellPixels,
                         first_window_row(underline + 2) - top};
-    SDL_SetRenderDrawColor(renderer_, (lit_rgb_ >> 16) & 0xFF, (lit_rgb_ >> 8) & 0xFF,
-                           lit_rgb_ & 0xFF, 255);
-    SDL_RenderFillRect(renderer_, &rect);
+    sdl().SDL_SetRenderDrawColor(renderer_, (lit_rgb_ >> 16) & 0xFF, (lit_rgb_ >> 8) & 0xFF,
+                                 lit_rgb_ & 0xFF, 255);
+    sdl().SDL_RenderFillRect(renderer_, &rect);
 }
 
 void SdlHost::render() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl().SDL_RenderClear(renderer_);
+    sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     draw_cursor();
-    SDL_RenderPresent(renderer_);
+    sdl().SDL_RenderPresent(renderer_);
     needs_redraw_ = false;
     ++frames_drawn_;
 }
 
 bool SdlHost::capture(std::vector<std::uint32_t>& pixels, int& width, int& height) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl().SDL_RenderClear(renderer_);
+    sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     draw_cursor();
     // The whole window, letterbox bars included, in window pixels.
-    SDL_RenderSetLogicalSize(renderer_, 0, 0);
-    SDL_RenderSetViewport(renderer_, nullptr);
-    bool ok = SDL_GetRendererOutputSize(renderer_, &width, &height) == 0;
+    sdl().SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    sdl().SDL_RenderSetViewport(renderer_, nullptr);
+    bool ok = sdl().SDL_GetRendererOutputSize(renderer_, &width, &height) == 0;
     if (ok) {
         pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-        ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                  width * 4) == 0;
+        ok = sdl().SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                        width * 4) == 0;
         for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
     }
-    SDL_RenderSetLogicalSize(renderer_, kWindowWidth, kWindowHeight);
-    SDL_RenderPresent(renderer_);
+    sdl().SDL_RenderSetLogicalSize(renderer_, kWindowWidth, kWindowHeight);
+    sdl().SDL_RenderPresent(renderer_);
     return ok;
 }
 
@@ -498,9 +501,9 @@ void SdlHost::beep() {
     if (!audio_tried_) open_audio();
     if (!audio_device_) return;
     const auto bytes = static_cast<Uint32>(tone_.size() * sizeof tone_[0]);
-    if (SDL_GetQueuedAudioSize(audio_device_) > bytes) return;  // beeps do not pile up
-    SDL_QueueAudio(audio_device_, tone_.data(), bytes);
-    SDL_PauseAudioDevice(audio_device_, 0);
+    if (sdl().SDL_GetQueuedAudioSize(audio_device_) > bytes) return;  // beeps do not pile up
+    sdl().SDL_QueueAudio(audio_device_, tone_.data(), bytes);
+    sdl().SDL_PauseAudioDevice(audio_device_, 0);
 }
 
 ClockReading SdlHost::clock() {
