@@ -1,16 +1,11 @@
 #include "sources/gpsd.h"
 
-#include <gps.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 
-// The object reader behind gps_unpack(). gps_unpack() drops its status, and libgps stores
-// what it read before a fault, so a cut or broken line would pass as whole; this one says.
-// Exported by libgps (3.x) for its own bindings; not in gps.h.
-extern "C" int libgps_json_unpack(const char* buf, struct gps_data_t* gpsdata, const char** end);
+#include "sources/gpsd_library.h"
 
 namespace orbiline {
 
@@ -168,7 +163,8 @@ bool GpsdDecoder::parse(std::string_view json_line) {
     gps_data_t& data = parsed_->data;
     data.set = 0;
     const char* end = nullptr;
-    if (libgps_json_unpack(parsed_->line, &data, &end) != 0 || end == nullptr) return false;
+    if (gpsd_library().libgps_json_unpack(parsed_->line, &data, &end) != 0 || end == nullptr)
+        return false;
     while (is_space(*end)) ++end;
     return *end == '\0';  // a second object or trailing text: not one of gpsd's lines
 }

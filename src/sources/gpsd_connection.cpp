@@ -1,6 +1,5 @@
 #include "sources/gpsd_connection.h"
 
-#include <gps.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -14,6 +13,8 @@
 #include <charconv>
 #include <cstring>
 #include <ctime>
+
+#include "sources/gpsd_library.h"
 
 namespace orbiline {
 
@@ -47,7 +48,7 @@ int stream_without_sigpipe(gps_data_t* session) {
     sigemptyset(&pipe_only);
     sigaddset(&pipe_only, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_only, &before);
-    const int status = gps_stream(session, WATCH_ENABLE | WATCH_JSON, nullptr);
+    const int status = gpsd_library().gps_stream(session, WATCH_ENABLE | WATCH_JSON, nullptr);
     const timespec no_wait{0, 0};
     while (sigtimedwait(&pipe_only, nullptr, &no_wait) == SIGPIPE) {
     }
@@ -94,7 +95,7 @@ GpsdConnection::GpsdConnection(GpsdAddress address)
 
 GpsdConnection::~GpsdConnection() {
     close_probe();
-    if (session_open_) gps_close(session_.get());
+    if (session_open_) gpsd_library().gps_close(session_.get());
 }
 
 std::optional<std::string_view> GpsdConnection::next_line(std::int64_t now_ms, int wait_ms) {
@@ -185,10 +186,11 @@ void GpsdConnection::close_probe() {
 void GpsdConnection::open_session() {
     link_ = GpsdLink::waiting;
     *session_ = gps_data_t{};
-    if (gps_open(address_.host.c_str(), address_.port.c_str(), session_.get()) != 0) return;
+    if (gpsd_library().gps_open(address_.host.c_str(), address_.port.c_str(), session_.get()) != 0)
+        return;
     session_open_ = true;
     if (stream_without_sigpipe(session_.get()) != 0) {
-        gps_close(session_.get());
+        gpsd_library().gps_close(session_.get());
         session_open_ = false;
         return;
     }
@@ -197,14 +199,16 @@ void GpsdConnection::open_session() {
 }
 
 std::optional<std::string_view> GpsdConnection::read_line(std::int64_t now_ms, int wait_ms) {
-    const int first = gps_read(session_.get(), message_.get(), GpsdDecoder::kMaxLineChars + 1);
+    const int first =
+        gpsd_library().gps_read(session_.get(), message_.get(), GpsdDecoder::kMaxLineChars + 1);
     if (first != 0) return take_read(first, now_ms);
     // No whole line buffered. gps_waiting() would say "waiting" as long as part of a line is
     // held, so the socket itself is asked.
     pollfd socket{session_->gps_fd, POLLIN, 0};
     if (::poll(&socket, 1, wait_ms) <= 0) return std::nullopt;
-    return take_read(gps_read(session_.get(), message_.get(), GpsdDecoder::kMaxLineChars + 1),
-                     now_ms);
+    return take_read(
+        gpsd_library().gps_read(session_.get(), message_.get(), GpsdDecoder::kMaxLineChars + 1),
+        now_ms);
 }
 
 std::optional<std::string_view> GpsdConnection::take_read(int status, std::int64_t now_ms) {
@@ -219,7 +223,7 @@ std::optional<std::string_view> GpsdConnection::take_read(int status, std::int64
 }
 
 void GpsdConnection::drop(std::int64_t now_ms) {
-    gps_close(session_.get());
+    gpsd_library().gps_close(session_.get());
     session_open_ = false;
     link_ = GpsdLink::waiting;
     next_attempt_ms_ = now_ms + kRetryMs;
