@@ -41,6 +41,7 @@ class NmeaDecoder {
     void follow_cycle(const NmeaSentence& sentence, bool& completed, FixReport& epoch);
     void complete_into(FixReport& out);
 
+    NmeaFields fields_;  // of the line taken last
     NmeaEpoch current_;
     NmeaCarried carried_;
     SentenceId learned_last_;

@@ -1,3 +1,7 @@
+#include <string.h>
+
+#include <algorithm>
+
 #include "sources/nmea.h"
 
 namespace orbiline {
@@ -16,8 +20,17 @@ std::string_view without_line_end(std::string_view line) {
 // A line whose end was lost runs into the next sentence: the sentence read is the last one
 // begun on the line, which its own checksum then has to prove whole.
 std::string_view last_sentence(std::string_view line) {
-    const std::size_t start = line.find_last_of("$!");
-    return start == std::string_view::npos || start == 0 ? line : line.substr(start);
+    if (line.size() < 2) return line;
+    const char* rest = line.data() + 1;
+    const std::size_t rest_size = line.size() - 1;
+    const auto at = [&](char c) -> std::size_t {
+        const void* found = memrchr(rest, c, rest_size);
+        return found == nullptr
+                   ? 0
+                   : static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
+    };
+    const std::size_t start = std::max(at('$'), at('!'));
+    return start == 0 ? line : line.substr(start);
 }
 
 }  // namespace
@@ -31,14 +44,12 @@ NmeaDecoder::Outcome NmeaDecoder::take_line(std::string_view line, FixReport& ep
     line = without_line_end(line);
     if (line.size() > kMaxNmeaLineLength || !is_nmea_sentence(line)) return Outcome::skipped;
     line = last_sentence(line);
-    NmeaTalker talker{};
-    NmeaType type{};
-    if (!is_nmea_sentence(line) || scan_address(line, talker, type) != NmeaScan::ok) {
+    if (!is_nmea_sentence(line) ||
+        scan_address(line, fields_.talker, fields_.type) != NmeaScan::ok) {
         return Outcome::skipped;
     }
-    NmeaFields fields;
     NmeaSentence sentence;
-    if (scan_sentence(line, fields) != NmeaScan::ok || !decode_sentence(fields, sentence)) {
+    if (scan_fields(line, fields_) != NmeaScan::ok || !decode_sentence(fields_, sentence)) {
         return Outcome::dropped;
     }
     bool completed = false;

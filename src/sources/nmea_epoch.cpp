@@ -52,12 +52,22 @@ void gather_fix_quality(NmeaEpoch& e, const NmeaSentence& s) {
     if (s.dimension != FixDimension::unknown) e.weak_dimension = s.dimension;
 }
 
+// Whether `prn` is in the list [begin, end) that `set` holds: the set answers for the numbers
+// it can hold, the list itself for any other.
+bool is_listed(const SatelliteSet& set, const std::int16_t* begin, const std::int16_t* end,
+               std::int16_t prn) {
+    if (SatelliteSet::in_range(prn)) return set.contains(prn);
+    return std::find(begin, end, prn) != end;
+}
+
 void gather_used(NmeaEpoch& e, const NmeaSentence& s) {
     e.has_gsa = true;
     for (std::size_t k = 0; k < s.used_count; ++k) {
-        const auto end = e.used.begin() + e.used_count;
-        if (std::find(e.used.begin(), end, s.used[k]) == end && e.used_count < e.used.size()) {
-            e.used[e.used_count++] = s.used[k];
+        const std::int16_t prn = s.used[k];
+        if (is_listed(e.used_set, e.used.data(), e.used.data() + e.used_count, prn)) continue;
+        if (e.used_count < e.used.size()) {
+            e.used[e.used_count++] = prn;
+            e.used_set.insert(prn);
         }
     }
 }
@@ -84,12 +94,18 @@ void gather_in_view(NmeaEpoch& e, const NmeaSentence& s) {
     for (std::size_t k = 0; k < s.in_view_count; ++k) {
         const SatelliteReport& sat = s.in_view[k];
         const auto end = e.in_view.begin() + e.in_view_count;
-        const auto found = std::find_if(
-            e.in_view.begin(), end, [&](const SatelliteReport& old) { return old.prn == sat.prn; });
-        if (found != end) {
-            merge_satellite(*found, sat);
-        } else if (e.in_view_count < e.in_view.size()) {
+        if (!SatelliteSet::in_range(sat.prn) || e.in_view_set.contains(sat.prn)) {
+            const auto found =
+                std::find_if(e.in_view.begin(), end,
+                             [&](const SatelliteReport& old) { return old.prn == sat.prn; });
+            if (found != end) {
+                merge_satellite(*found, sat);
+                continue;
+            }
+        }
+        if (e.in_view_count < e.in_view.size()) {
             e.in_view[e.in_view_count++] = sat;
+            e.in_view_set.insert(sat.prn);
         }
     }
 }
@@ -167,14 +183,15 @@ void complete_satellites(const NmeaEpoch& e, NmeaCarried& c, FixReport& out) {
     if (e.has_gsa) {
         c.used_count = e.used_count;
         std::copy_n(e.used.begin(), e.used_count, c.used.begin());
+        c.used_set = e.used_set;
     }
     out.has_satellites = e.has_gsa || e.has_gsv;
     if (!out.has_satellites || !c.has_view) return;
     out.satellite_count = c.in_view_count;
-    const auto used_end = c.used.begin() + c.used_count;
+    const std::int16_t* used_end = c.used.data() + c.used_count;
     for (std::size_t k = 0; k < c.in_view_count; ++k) {
         out.satellites[k] = c.in_view[k];
-        out.satellites[k].used = std::find(c.used.begin(), used_end, c.in_view[k].prn) != used_end;
+        out.satellites[k].used = is_listed(c.used_set, c.used.data(), used_end, c.in_view[k].prn);
     }
 }
 

@@ -22,6 +22,24 @@ struct SentenceId {
     bool operator==(const SentenceId&) const = default;
 };
 
+// A set of satellite numbers (gpsd's, below 512): one bit each.
+class SatelliteSet {
+  public:
+    static constexpr int kLimit = 512;
+    bool contains(std::int16_t prn) const {
+        return prn >= 0 && prn < kLimit && (bits_[index(prn)] >> (prn % 64) & 1u) != 0;
+    }
+    // A number outside the set's range stays out of it (callers then search their list).
+    void insert(std::int16_t prn) {
+        if (prn >= 0 && prn < kLimit) bits_[index(prn)] |= std::uint64_t{1} << (prn % 64);
+    }
+    static bool in_range(std::int16_t prn) { return prn >= 0 && prn < kLimit; }
+
+  private:
+    static std::size_t index(std::int16_t prn) { return static_cast<std::size_t>(prn / 64); }
+    std::array<std::uint64_t, kLimit / 64> bits_{};
+};
+
 struct NmeaEpoch {
     bool any = false;    // something gathered
     bool whole = false;  // began with the first sentence of a cycle
@@ -46,8 +64,10 @@ struct NmeaEpoch {
     bool has_gsa = false, has_gsv = false;
     std::uint16_t used_count = 0;
     std::array<std::int16_t, FixReport::kMaxSatellites> used{};
+    SatelliteSet used_set;  // the numbers in `used`
     std::uint16_t in_view_count = 0;
     std::array<SatelliteReport, FixReport::kMaxSatellites> in_view{};
+    SatelliteSet in_view_set;  // the numbers in `in_view`
     std::array<std::uint8_t, static_cast<std::size_t>(NmeaTalker::count) *
                                  static_cast<std::size_t>(NmeaType::count)>
         ordinals{};
@@ -64,6 +84,7 @@ struct NmeaCarried {
     std::array<SatelliteReport, FixReport::kMaxSatellites> in_view{};
     std::uint16_t used_count = 0;
     std::array<std::int16_t, FixReport::kMaxSatellites> used{};
+    SatelliteSet used_set;
 };
 
 // Takes the sentence into the epoch; true when it ends a sentence of the cycle (every sentence

@@ -1,13 +1,11 @@
 #include "sources/nmea_fields.h"
 
+#include <array>
 #include <charconv>
 
 namespace orbiline {
 
 namespace {
-
-constexpr std::string_view kTalkers[] = {"GP", "GN", "GL", "GA", "GB", "GQ"};
-constexpr std::string_view kTypes[] = {"GGA", "RMC", "GSA", "GSV", "VTG", "GLL", "ZDA", "GNS"};
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -20,27 +18,64 @@ int hex_value(char c) {
     return -1;
 }
 
-bool find_talker(std::string_view text, NmeaTalker& talker) {
-    if (text == "BD") text = "GB";  // BeiDou has two talker IDs
-    if (text == "QZ") text = "GQ";  // and so has QZSS
-    for (std::size_t k = 0; k < std::size(kTalkers); ++k) {
-        if (text == kTalkers[k]) {
-            talker = static_cast<NmeaTalker>(k);
-            return true;
-        }
-    }
-    return false;
+constexpr std::uint32_t key_of(char a, char b, char c = 0) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8 |
+           static_cast<unsigned char>(c);
 }
 
-bool find_type(std::string_view text, NmeaType& type) {
+bool find_talker(char a, char b, NmeaTalker& talker) {
+    switch (key_of(a, b)) {
+        case key_of('G', 'P'):
+            talker = NmeaTalker::gp;
+            return true;
+        case key_of('G', 'N'):
+            talker = NmeaTalker::gn;
+            return true;
+        case key_of('G', 'L'):
+            talker = NmeaTalker::gl;
+            return true;
+        case key_of('G', 'A'):
+            talker = NmeaTalker::ga;
+            return true;
+        case key_of('G', 'B'):
+        case key_of('B', 'D'):  // BeiDou has two talker IDs
+            talker = NmeaTalker::gb;
+            return true;
+        case key_of('G', 'Q'):
+        case key_of('Q', 'Z'):  // and so has QZSS
+            talker = NmeaTalker::gq;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool find_type(char a, char b, char c, NmeaType& type) {
+    static constexpr std::uint32_t kTypes[] = {
+        key_of('G', 'G', 'A'), key_of('R', 'M', 'C'), key_of('G', 'S', 'A'), key_of('G', 'S', 'V'),
+        key_of('V', 'T', 'G'), key_of('G', 'L', 'L'), key_of('Z', 'D', 'A'), key_of('G', 'N', 'S')};
+    const std::uint32_t key = key_of(a, b, c);
     for (std::size_t k = 0; k < std::size(kTypes); ++k) {
-        if (text == kTypes[k]) {
+        if (key == kTypes[k]) {
             type = static_cast<NmeaType>(k);
             return true;
         }
     }
     return false;
 }
+
+// What a character of a sentence's body is to the scanner.
+enum class BodyChar : std::uint8_t { bad, plain, comma };
+
+constexpr std::array<BodyChar, 256> make_body_chars() {
+    std::array<BodyChar, 256> table{};
+    for (int c = ' '; c <= '~'; ++c) table[static_cast<std::size_t>(c)] = BodyChar::plain;
+    for (char c : {'*', '$', '!'}) table[static_cast<unsigned char>(c)] = BodyChar::bad;
+    table[','] = BodyChar::comma;
+    return table;
+}
+constexpr std::array<BodyChar, 256> kBodyChars = make_body_chars();
 
 bool all_digits(std::string_view text) {
     for (char c : text) {
@@ -91,50 +126,61 @@ bool read_coordinate(std::string_view number, std::string_view hemisphere, doubl
 }  // namespace
 
 NmeaScan scan_address(std::string_view line, NmeaTalker& talker, NmeaType& type) {
-    if (line.size() < 2 || (line[0] != '$' && line[0] != '!') || line[1] == 'P') {
+    if (line.size() < 7 || (line[0] != '$' && line[0] != '!') || (line[6] != ',' && line[6] != '*'))
         return NmeaScan::not_read;
-    }
-    const std::string_view rest = line.substr(1);
-    const std::size_t end = rest.find_first_of(",*");
-    if (end != 5) return NmeaScan::not_read;
-    if (!find_talker(rest.substr(0, 2), talker) || !find_type(rest.substr(2, 3), type)) {
+    if (!find_talker(line[1], line[2], talker) || !find_type(line[3], line[4], line[5], type)) {
         return NmeaScan::not_read;
     }
     return NmeaScan::ok;
 }
 
-NmeaScan scan_sentence(std::string_view line, NmeaFields& out) {
+NmeaScan scan_fields(std::string_view line, NmeaFields& out) {
     if (line.size() < 4 || line[line.size() - 3] != '*') return NmeaScan::bad;
     const int high = hex_value(line[line.size() - 2]);
     const int low = hex_value(line[line.size() - 1]);
     if (high < 0 || low < 0) return NmeaScan::bad;
     const std::string_view body = line.substr(1, line.size() - 4);
     unsigned sum = 0;
-    for (char c : body) {
-        if (c < ' ' || c > '~' || c == '*' || c == '$' || c == '!') return NmeaScan::bad;
-        sum ^= static_cast<unsigned char>(c);
+    std::size_t count = 0, start = 0;
+    for (std::size_t k = 0; k < body.size(); ++k) {
+        const auto c = static_cast<unsigned char>(body[k]);
+        sum ^= c;
+        if (kBodyChars[c] == BodyChar::plain) continue;
+        if (kBodyChars[c] == BodyChar::bad || count == NmeaFields::kMaxFields - 1) {
+            return NmeaScan::bad;
+        }
+        out.field[count++] = body.substr(start, k - start);  // a comma ends a field
+        start = k + 1;
     }
     if (sum != static_cast<unsigned>(high * 16 + low)) return NmeaScan::bad;
-    if (scan_address(line, out.talker, out.type) != NmeaScan::ok) return NmeaScan::bad;
-    std::size_t count = 0, start = 0;
-    while (true) {
-        if (count == NmeaFields::kMaxFields) return NmeaScan::bad;
-        const std::size_t comma = body.find(',', start);
-        out.field[count++] = body.substr(start, comma - start);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
+    out.field[count++] = body.substr(start);
     out.count = static_cast<std::uint8_t>(count);
     return NmeaScan::ok;
 }
 
+NmeaScan scan_sentence(std::string_view line, NmeaFields& out) {
+    if (scan_fields(line, out) != NmeaScan::ok ||
+        scan_address(line, out.talker, out.type) != NmeaScan::ok) {
+        return NmeaScan::bad;
+    }
+    return NmeaScan::ok;
+}
+
 bool read_decimal(std::string_view text, double& value) {
+    // Up to 15 digits the digits are exact as a double, and so is the power of ten: their one
+    // quotient is the correctly rounded value, the same that from_chars gives.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::size_t kExactDigits = 15;
     std::size_t k = 0;
     if (k < text.size() && (text[k] == '-' || text[k] == '+')) ++k;
-    std::size_t digits = 0, points = 0;
+    std::size_t digits = 0, points = 0, fraction_digits = 0;
+    std::uint64_t mantissa = 0;
     for (std::size_t i = k; i < text.size(); ++i) {
         if (is_digit(text[i])) {
             ++digits;
+            fraction_digits += points;
+            mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
         } else if (text[i] == '.') {
             ++points;
         } else {
@@ -142,6 +188,11 @@ bool read_decimal(std::string_view text, double& value) {
         }
     }
     if (digits == 0 || points > 1) return false;
+    if (digits <= kExactDigits) {
+        const double magnitude = static_cast<double>(mantissa) / kPowers[fraction_digits];
+        value = text[0] == '-' ? -magnitude : magnitude;
+        return true;
+    }
     if (text[0] == '+') text.remove_prefix(1);
     double result = 0;
     const auto [end, error] =
@@ -164,9 +215,12 @@ bool read_optional(std::string_view text, double low, double high, bool& present
 }
 
 bool read_unsigned(std::string_view text, int high, int& value) {
-    if (!all_digits(text) || text.size() > 9) return false;
+    if (text.empty() || text.size() > 9) return false;
     int result = 0;
-    std::from_chars(text.data(), text.data() + text.size(), result);
+    for (char c : text) {
+        if (!is_digit(c)) return false;
+        result = result * 10 + (c - '0');
+    }
     if (result > high) return false;
     value = result;
     return true;

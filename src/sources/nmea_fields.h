@@ -36,7 +36,10 @@ enum class NmeaScan : std::uint8_t { not_read, bad, ok };
 // talkers or types not read.
 NmeaScan scan_address(std::string_view line, NmeaTalker& talker, NmeaType& type);
 // Checks the "*hh" checksum and cuts the fields; bad for a wrong or missing checksum, a
-// character outside printable ASCII, or more fields than any read sentence has.
+// character outside printable ASCII, or more fields than any read sentence has. One pass over
+// the line; the address is not looked at, and `out.talker` and `out.type` are left as they are.
+NmeaScan scan_fields(std::string_view line, NmeaFields& out);
+// scan_fields, and then the address as scan_address reads it: bad when it is not read.
 NmeaScan scan_sentence(std::string_view line, NmeaFields& out);
 
 // A plain decimal number: an optional sign, digits and an optional fraction; nothing else.

@@ -112,10 +112,9 @@ FixDimension dimension_of(const NmeaSentence& s) {
     return s.has_altitude && !too_few ? FixDimension::three_d : FixDimension::two_d;
 }
 
-bool commit(const NmeaFields& f, NmeaSentence& s, NmeaSentence& out) {
+bool commit(const NmeaFields& f, NmeaSentence& s) {
     s.talker = f.talker;
     s.type = f.type;
-    out = s;
     return true;
 }
 
@@ -142,13 +141,13 @@ bool read_in_view(const NmeaFields& f, std::size_t k, NmeaSentence& s) {
 
 // Fields 1 to 9 of GGA and GNS, which share them: time, position, satellites used, HDOP and
 // altitude; the fix quality (field 6) has been read into `s`.
-bool read_fix_data(const NmeaFields& f, NmeaSentence& s, NmeaSentence& out) {
+bool read_fix_data(const NmeaFields& f, NmeaSentence& s) {
     if (!read_time_field(f, 1, s) || !read_position(f, 2, s) || !read_used_count(f[7], s) ||
         !read_hdop(f[8], s) || !read_altitude(f[9], s)) {
         return false;
     }
     s.dimension = dimension_of(s);
-    return commit(f, s, out);
+    return commit(f, s);
 }
 
 }  // namespace
@@ -187,19 +186,17 @@ std::int16_t gpsd_satellite_number(NmeaTalker talker, int system_id, int id) {
 }
 
 // $GNGGA,001043.00,4404.14036,N,12118.85961,W,1,12,0.98,1113.0,M,-21.3,M*47
-bool decode_gga(const NmeaFields& f, NmeaSentence& out) {
-    NmeaSentence s;
+bool decode_gga(const NmeaFields& f, NmeaSentence& s) {
     int quality = 0;
     if (!f[6].empty()) {
         if (!read_unsigned(f[6], 9, quality)) return false;
         s.validity = quality == 0 ? NmeaValidity::invalid : NmeaValidity::valid;
     }
-    return read_fix_data(f, s, out);
+    return read_fix_data(f, s);
 }
 
 // $GNRMC,001031.00,A,4404.13993,N,12118.86023,W,0.146,,100117,,,A*7B
-bool decode_rmc(const NmeaFields& f, NmeaSentence& out) {
-    NmeaSentence s;
+bool decode_rmc(const NmeaFields& f, NmeaSentence& s) {
     if (f[2].empty() || !read_status(f[2], s.validity)) return false;
     apply_faa_mode(f[12], s.validity);
     if (!read_time_field(f, 1, s) || !read_position(f, 3, s) || !read_knots(f[7], s) ||
@@ -211,12 +208,11 @@ bool decode_rmc(const NmeaFields& f, NmeaSentence& out) {
         s.has_date = true;
     }
     s.dimension = s.validity == NmeaValidity::invalid ? FixDimension::none : FixDimension::two_d;
-    return commit(f, s, out);
+    return commit(f, s);
 }
 
 // $GNGSA,A,3,80,71,73,79,69,,,,,,,,1.83,1.09,1.47*17 (NMEA 4.11 adds the system ID)
-bool decode_gsa(const NmeaFields& f, NmeaSentence& out) {
-    NmeaSentence s;
+bool decode_gsa(const NmeaFields& f, NmeaSentence& s) {
     int mode = 0, system_id = 0;
     if (!f[2].empty() && (!read_unsigned(f[2], 3, mode) || mode == 0)) return false;
     // Field 18 is the system ID of NMEA 4.11; some receivers put another number there.
@@ -236,12 +232,11 @@ bool decode_gsa(const NmeaFields& f, NmeaSentence& out) {
         (!read_optional(f[15], 0, kMaxDop, s.has_pdop, s.pdop) || !read_hdop(f[16], s))) {
         return false;
     }
-    return commit(f, s, out);
+    return commit(f, s);
 }
 
 // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74 (4.10 adds a signal ID)
-bool decode_gsv(const NmeaFields& f, NmeaSentence& out) {
-    NmeaSentence s;
+bool decode_gsv(const NmeaFields& f, NmeaSentence& s) {
     int parts = 0, part = 0, in_view = 0;
     if (f.count < 4 || !read_unsigned(f[1], 99, parts) || !read_unsigned(f[2], 99, part) ||
         parts == 0 || part == 0 || part > parts ||
@@ -254,38 +249,35 @@ bool decode_gsv(const NmeaFields& f, NmeaSentence& out) {
     for (std::size_t k = 4; k < quads_end; k += 4) {
         if (!read_in_view(f, k, s)) return false;
     }
-    return commit(f, s, out);
+    return commit(f, s);
 }
 
 // $GPVTG,220.86,T,,M,2.550,N,4.724,K,A*34 (before NMEA 3.01: $GPVTG,220.86,,2.550,4.724*hh)
-bool decode_vtg(const NmeaFields& f, NmeaSentence& out) {
-    NmeaSentence s;
+bool decode_vtg(const NmeaFields& f, NmeaSentence& s) {
     const bool lettered = f[2] == "T" || f[8] == "K";
     const std::string_view knots = lettered ? f[5] : f[3];
     const std::string_view kmh = lettered ? f[7] : f[4];
     if (!read_course(f[1], s)) return false;
     // Knots carry more digits than km/h in every receiver seen; km/h when they are missing.
-    if (!knots.empty()) return read_knots(knots, s) && commit(f, s, out);
+    if (!knots.empty()) return read_knots(knots, s) && commit(f, s);
     double speed_kmh = 0;
     if (!read_optional(kmh, 0, kMaxSpeedKnots * 1.852, s.has_speed, speed_kmh)) return false;
     s.speed_mps = speed_kmh * kMpsPerKmh;
-    return commit(f, s, out);
+    return commit(f, s);
 }
 
 // $GNGLL,4404.14012,N,12118.85993,W,001037.00,A,A*67
-bool decode_gll(const NmeaFields& f, NmeaSentence& out) {
-    NmeaSentence s;
+bool decode_gll(const NmeaFields& f, NmeaSentence& s) {
     if (!read_status(f[6], s.validity)) return false;
     apply_faa_mode(f[7], s.validity);
     if (!read_time_field(f, 5, s) || !read_position(f, 1, s)) return false;
     s.dimension = s.validity == NmeaValidity::valid ? FixDimension::two_d : FixDimension::unknown;
     if (s.validity == NmeaValidity::invalid) s.dimension = FixDimension::none;
-    return commit(f, s, out);
+    return commit(f, s);
 }
 
 // $GPZDA,160012.71,11,03,2004,-1,00*7D
-bool decode_zda(const NmeaFields& f, NmeaSentence& out) {
-    NmeaSentence s;
+bool decode_zda(const NmeaFields& f, NmeaSentence& s) {
     if (!read_time_field(f, 1, s)) return false;
     if (!f[2].empty() || !f[3].empty() || !f[4].empty()) {
         int day = 0, month = 0, year = 0;
@@ -298,12 +290,11 @@ bool decode_zda(const NmeaFields& f, NmeaSentence& out) {
         if (!is_valid_date(s.date)) return false;
         s.has_date = true;
     }
-    return commit(f, s, out);
+    return commit(f, s);
 }
 
 // $GPGNS,112257.00,3844.24011,N,00908.43828,W,AN,03,10.5,,*57
-bool decode_gns(const NmeaFields& f, NmeaSentence& out) {
-    NmeaSentence s;
+bool decode_gns(const NmeaFields& f, NmeaSentence& s) {
     if (!f[6].empty()) {
         s.validity = NmeaValidity::invalid;
         for (char c : f[6]) {
@@ -311,7 +302,7 @@ bool decode_gns(const NmeaFields& f, NmeaSentence& out) {
             if (c != 'N') s.validity = NmeaValidity::valid;
         }
     }
-    return read_fix_data(f, s, out);
+    return read_fix_data(f, s);
 }
 
 bool decode_sentence(const NmeaFields& f, NmeaSentence& out) {

@@ -1,8 +1,7 @@
 // One decoder per NMEA sentence type: the fields of a checked sentence in, what the sentence
-// says out, in the units of FixReport. A decoder reads every field it uses before it writes
-// anything: a field that is not of its form or out of its range makes it return false and
-// leaves the output as it was (the sentence is then dropped whole). Satellite numbers come out
-// as gpsd numbers them.
+// says out, in the units of FixReport. A decoder fills a fresh (default) NmeaSentence in place:
+// a field that is not of its form or out of its range makes it return false, and the output,
+// then partly filled, is to be dropped whole. Satellite numbers come out as gpsd numbers them.
 #pragma once
 #include <array>
 #include <cstdint>
