@@ -118,8 +118,8 @@ bool shown_before(const SatelliteReport& a, const SatelliteReport& b) {
     return a.prn < b.prn;
 }
 
-std::int16_t whole_degrees(bool given, double value) {
-    return given ? static_cast<std::int16_t>(std::lround(value)) : std::int16_t{0};
+std::int16_t whole_degrees(bool given, std::int16_t value) {
+    return given ? value : std::int16_t{0};
 }
 
 void fill_channel(const SatelliteReport& s, DisplayChannel& c) {
@@ -135,21 +135,32 @@ void fill_channel(const SatelliteReport& s, DisplayChannel& c) {
     c.level = has_signal(s) ? signal_level_of(s.snr_dbhz) : std::int16_t{0};
 }
 
+// The indices of the `shown` satellites shown first, in the order shown: each satellite is
+// placed among the best ones so far, which are never more than eight.
+template <std::size_t N>
+std::size_t best_satellites(const FixReport& r, std::size_t count, std::size_t shown,
+                            std::array<std::uint8_t, N>& best) {
+    std::size_t filled = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const SatelliteReport& sat = r.satellites[i];
+        if (filled == shown && !shown_before(sat, r.satellites[best[filled - 1]])) continue;
+        std::size_t at = filled < shown ? filled++ : filled - 1;
+        for (; at > 0 && shown_before(sat, r.satellites[best[at - 1]]); --at)
+            best[at] = best[at - 1];
+        best[at] = static_cast<std::uint8_t>(i);
+    }
+    return filled;
+}
+
 void fill_channels(const FixReport& r, DisplayFix& fix) {
     fix.has_channels = r.has_satellites;
     if (!r.has_satellites) return;
     const std::size_t count = std::min<std::size_t>(r.satellite_count, r.satellites.size());
-    std::array<std::uint8_t, FixReport::kMaxSatellites> order;
-    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint8_t>(i);
-    const std::size_t shown = std::min(count, fix.channels.size());
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown),
-                      order.begin() + static_cast<std::ptrdiff_t>(count),
-                      [&](std::uint8_t a, std::uint8_t b) {
-                          return shown_before(r.satellites[a], r.satellites[b]);
-                      });
+    std::array<std::uint8_t, std::tuple_size_v<decltype(fix.channels)>> best;
+    const std::size_t shown = best_satellites(r, count, std::min(count, best.size()), best);
     for (std::size_t k = 0; k < fix.channels.size(); ++k) {
         if (k < shown)
-            fill_channel(r.satellites[order[k]], fix.channels[k]);
+            fill_channel(r.satellites[best[k]], fix.channels[k]);
         else
             fix.channels[k] = DisplayChannel{0, 0, 0, 0, 0, 0x10000u + 90 * 360, kScanState, 0};
     }

@@ -91,7 +91,7 @@ void NmeaDecoder::follow_cycle(const NmeaSentence& sentence, bool& completed, Fi
 
 void NmeaDecoder::complete_into(FixReport& out) {
     complete_epoch(current_, carried_, out);
-    current_ = NmeaEpoch{};
+    current_.restart();
 }
 
 bool NmeaDecoder::take_pending(FixReport& epoch) {

@@ -40,7 +40,9 @@ class SatelliteSet {
     std::array<std::uint64_t, kLimit / 64> bits_{};
 };
 
-struct NmeaEpoch {
+// What an epoch has gathered, but for the satellite lists themselves: a new epoch begins with
+// a fresh one of these, and the lists (read only up to their counts) are not cleared.
+struct NmeaEpochState {
     bool any = false;    // something gathered
     bool whole = false;  // began with the first sentence of a cycle
     std::int32_t time_ms = -1;
@@ -63,16 +65,21 @@ struct NmeaEpoch {
     std::int16_t fix_used = 0;
     bool has_gsa = false, has_gsv = false;
     std::uint16_t used_count = 0;
-    std::array<std::int16_t, FixReport::kMaxSatellites> used{};
     SatelliteSet used_set;  // the numbers in `used`
     std::uint16_t in_view_count = 0;
-    std::array<SatelliteReport, FixReport::kMaxSatellites> in_view{};
     SatelliteSet in_view_set;  // the numbers in `in_view`
     std::array<std::uint8_t, static_cast<std::size_t>(NmeaTalker::count) *
                                  static_cast<std::size_t>(NmeaType::count)>
         ordinals{};
     bool has_last = false;
     SentenceId last;  // the sentence that ended last
+};
+
+struct NmeaEpoch : NmeaEpochState {
+    std::array<std::int16_t, FixReport::kMaxSatellites> used{};        // used_count of them
+    std::array<SatelliteReport, FixReport::kMaxSatellites> in_view{};  // in_view_count of them
+    // Begins a new epoch.
+    void restart() { static_cast<NmeaEpochState&>(*this) = NmeaEpochState{}; }
 };
 
 struct NmeaCarried {
