@@ -1,7 +1,12 @@
 #include "sources/nmea_fields.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orbiline {
 
@@ -77,6 +82,52 @@ constexpr std::array<BodyChar, 256> make_body_chars() {
 }
 constexpr std::array<BodyChar, 256> kBodyChars = make_body_chars();
 
+// Cuts at a comma found at body[at].
+bool cut_field(std::string_view body, std::size_t at, NmeaFields& out, std::size_t& count,
+               std::size_t& start) {
+    if (count == NmeaFields::kMaxFields - 1) return false;
+    out.field[count++] = body.substr(start, at - start);
+    start = at + 1;
+    return true;
+}
+
+// The body's fields and checksum sixteen characters at a time, as far as whole blocks go: `k`
+// is left at the first character not taken. False for a bad character or too many fields.
+bool scan_blocks(std::string_view body, NmeaFields& out, std::size_t& count, std::size_t& start,
+                 std::size_t& k, unsigned& sum) {
+#if defined(__SSE2__)
+    constexpr std::size_t kBlock = 16;
+    __m128i xors = _mm_setzero_si128();
+    for (; k + kBlock <= body.size(); k += kBlock) {
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(body.data() + k));  // NOLINT
+        xors = _mm_xor_si128(xors, block);
+        // Signed bytes: those from 0x80 up are below ' ' too.
+        const __m128i bad =
+            _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(' ')),
+                                      _mm_cmpgt_epi8(block, _mm_set1_epi8('~'))),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('*')),
+                                                   _mm_cmpeq_epi8(block, _mm_set1_epi8('$'))),
+                                      _mm_cmpeq_epi8(block, _mm_set1_epi8('!'))));
+        if (_mm_movemask_epi8(bad) != 0) return false;
+        auto commas =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(','))));
+        for (; commas != 0; commas &= commas - 1) {
+            const std::size_t at = k + static_cast<std::size_t>(std::countr_zero(commas));
+            if (!cut_field(body, at, out, count, start)) return false;
+        }
+    }
+    xors = _mm_xor_si128(xors, _mm_srli_si128(xors, 8));
+    xors = _mm_xor_si128(xors, _mm_srli_si128(xors, 4));
+    xors = _mm_xor_si128(xors, _mm_srli_si128(xors, 2));
+    xors = _mm_xor_si128(xors, _mm_srli_si128(xors, 1));
+    sum ^= static_cast<unsigned>(_mm_cvtsi128_si32(xors)) & 0xffu;
+#else
+    (void)body, (void)out, (void)count, (void)start, (void)k, (void)sum;
+#endif
+    return true;
+}
+
 bool all_digits(std::string_view text) {
     for (char c : text) {
         if (!is_digit(c)) return false;
@@ -141,16 +192,15 @@ NmeaScan scan_fields(std::string_view line, NmeaFields& out) {
     if (high < 0 || low < 0) return NmeaScan::bad;
     const std::string_view body = line.substr(1, line.size() - 4);
     unsigned sum = 0;
-    std::size_t count = 0, start = 0;
-    for (std::size_t k = 0; k < body.size(); ++k) {
+    std::size_t count = 0, start = 0, k = 0;
+    if (!scan_blocks(body, out, count, start, k, sum)) return NmeaScan::bad;
+    for (; k < body.size(); ++k) {
         const auto c = static_cast<unsigned char>(body[k]);
         sum ^= c;
         if (kBodyChars[c] == BodyChar::plain) continue;
-        if (kBodyChars[c] == BodyChar::bad || count == NmeaFields::kMaxFields - 1) {
+        if (kBodyChars[c] == BodyChar::bad || !cut_field(body, k, out, count, start)) {
             return NmeaScan::bad;
         }
-        out.field[count++] = body.substr(start, k - start);  // a comma ends a field
-        start = k + 1;
     }
     if (sum != static_cast<unsigned>(high * 16 + low)) return NmeaScan::bad;
     out.field[count++] = body.substr(start);
@@ -172,32 +222,36 @@ bool read_decimal(std::string_view text, double& value) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr std::size_t kExactDigits = 15;
-    std::size_t k = 0;
-    if (k < text.size() && (text[k] == '-' || text[k] == '+')) ++k;
-    std::size_t digits = 0, points = 0, fraction_digits = 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    if (at != end && (*at == '-' || *at == '+')) ++at;
+    const char* point = nullptr;
+    std::size_t digits = 0;
     std::uint64_t mantissa = 0;
-    for (std::size_t i = k; i < text.size(); ++i) {
-        if (is_digit(text[i])) {
+    for (; at != end; ++at) {
+        const auto digit = static_cast<unsigned>(*at - '0');
+        if (digit < 10) {
             ++digits;
-            fraction_digits += points;
-            mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
-        } else if (text[i] == '.') {
-            ++points;
-        } else {
+            mantissa = mantissa * 10 + digit;
+        } else if (*at != '.' || point != nullptr) {
             return false;
+        } else {
+            point = at;
         }
     }
-    if (digits == 0 || points > 1) return false;
+    if (digits == 0) return false;
     if (digits <= kExactDigits) {
+        const auto fraction_digits =
+            point == nullptr ? 0 : static_cast<std::size_t>(end - point - 1);
         const double magnitude = static_cast<double>(mantissa) / kPowers[fraction_digits];
         value = text[0] == '-' ? -magnitude : magnitude;
         return true;
     }
     if (text[0] == '+') text.remove_prefix(1);
     double result = 0;
-    const auto [end, error] =
+    const auto [stop, error] =
         std::from_chars(text.data(), text.data() + text.size(), result, std::chars_format::fixed);
-    if (error != std::errc{} || end != text.data() + text.size()) return false;
+    if (error != std::errc{} || stop != text.data() + text.size()) return false;
     value = result;
     return true;
 }
