@@ -141,8 +141,8 @@ int two_digits(std::string_view text, std::size_t at) {
 
 // Degrees and minutes: all digits before the last two of the whole part are degrees.
 bool read_degrees_minutes(std::string_view number, double max_degrees, double& degrees) {
-    const std::size_t point = number.find('.');
-    const std::size_t whole = point == std::string_view::npos ? number.size() : point;
+    std::size_t whole = 0;  // the digits before the point (all of them when read_decimal holds)
+    while (whole < number.size() && is_digit(number[whole])) ++whole;
     if (whole < 2 || number.front() == '-' || number.front() == '+') return false;
     double value = 0;
     if (!read_decimal(number, value)) return false;
@@ -243,7 +243,8 @@ bool read_decimal(std::string_view text, double& value) {
     if (digits <= kExactDigits) {
         const auto fraction_digits =
             point == nullptr ? 0 : static_cast<std::size_t>(end - point - 1);
-        const double magnitude = static_cast<double>(mantissa) / kPowers[fraction_digits];
+        double magnitude = static_cast<double>(mantissa);
+        if (fraction_digits != 0) magnitude /= kPowers[fraction_digits];
         value = text[0] == '-' ? -magnitude : magnitude;
         return true;
     }
