@@ -216,38 +216,9 @@ NmeaScan scan_sentence(std::string_view line, NmeaFields& out) {
     return NmeaScan::ok;
 }
 
-bool read_decimal(std::string_view text, double& value) {
-    // Up to 15 digits the digits are exact as a double, and so is the power of ten: their one
-    // quotient is the correctly rounded value, the same that from_chars gives.
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr std::size_t kExactDigits = 15;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    if (at != end && (*at == '-' || *at == '+')) ++at;
-    const char* point = nullptr;
-    std::size_t digits = 0;
-    std::uint64_t mantissa = 0;
-    for (; at != end; ++at) {
-        const auto digit = static_cast<unsigned>(*at - '0');
-        if (digit < 10) {
-            ++digits;
-            mantissa = mantissa * 10 + digit;
-        } else if (*at != '.' || point != nullptr) {
-            return false;
-        } else {
-            point = at;
-        }
-    }
-    if (digits == 0) return false;
-    if (digits <= kExactDigits) {
-        const auto fraction_digits =
-            point == nullptr ? 0 : static_cast<std::size_t>(end - point - 1);
-        double magnitude = static_cast<double>(mantissa);
-        if (fraction_digits != 0) magnitude /= kPowers[fraction_digits];
-        value = text[0] == '-' ? -magnitude : magnitude;
-        return true;
-    }
+namespace detail {
+
+bool read_long_decimal(std::string_view text, double& value) {
     if (text[0] == '+') text.remove_prefix(1);
     double result = 0;
     const auto [stop, error] =
@@ -257,29 +228,7 @@ bool read_decimal(std::string_view text, double& value) {
     return true;
 }
 
-bool read_optional(std::string_view text, double low, double high, bool& present, double& value) {
-    if (text.empty()) {
-        present = false;
-        return true;
-    }
-    double result = 0;
-    if (!read_decimal(text, result) || result < low || result > high) return false;
-    present = true;
-    value = result;
-    return true;
-}
-
-bool read_unsigned(std::string_view text, int high, int& value) {
-    if (text.empty() || text.size() > 9) return false;
-    int result = 0;
-    for (char c : text) {
-        if (!is_digit(c)) return false;
-        result = result * 10 + (c - '0');
-    }
-    if (result > high) return false;
-    value = result;
-    return true;
-}
+}  // namespace detail
 
 bool read_time(std::string_view text, NmeaTime& time) {
     if (text.size() < 6 || !all_digits(text.substr(0, 6))) return false;

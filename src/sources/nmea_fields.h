@@ -49,6 +49,68 @@ bool read_optional(std::string_view text, double low, double high, bool& present
 // An unsigned integer of digits only, at most `high`.
 bool read_unsigned(std::string_view text, int high, int& value);
 
+// These three read most fields of every sentence: they are defined here, to be inlined.
+namespace detail {
+bool read_long_decimal(std::string_view text, double& value);  // more than 15 digits
+}  // namespace detail
+
+inline bool read_decimal(std::string_view text, double& value) {
+    // Up to 15 digits the digits are exact as a double, and so is the power of ten: their one
+    // quotient is the correctly rounded value, the same that from_chars gives.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::size_t kExactDigits = 15;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    if (at != end && (*at == '-' || *at == '+')) ++at;
+    const char* point = nullptr;
+    std::size_t digits = 0;
+    std::uint64_t mantissa = 0;
+    for (; at != end; ++at) {
+        const auto digit = static_cast<unsigned>(*at - '0');
+        if (digit < 10) {
+            ++digits;
+            mantissa = mantissa * 10 + digit;
+        } else if (*at != '.' || point != nullptr) {
+            return false;
+        } else {
+            point = at;
+        }
+    }
+    if (digits == 0) return false;
+    if (digits > kExactDigits) return detail::read_long_decimal(text, value);
+    const auto fraction_digits = point == nullptr ? 0 : static_cast<std::size_t>(end - point - 1);
+    double magnitude = static_cast<double>(mantissa);
+    if (fraction_digits != 0) magnitude /= kPowers[fraction_digits];
+    value = text[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+
+inline bool read_optional(std::string_view text, double low, double high, bool& present,
+                          double& value) {
+    if (text.empty()) {
+        present = false;
+        return true;
+    }
+    double result = 0;
+    if (!read_decimal(text, result) || result < low || result > high) return false;
+    present = true;
+    value = result;
+    return true;
+}
+
+inline bool read_unsigned(std::string_view text, int high, int& value) {
+    if (text.empty() || text.size() > 9) return false;
+    int result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        result = result * 10 + (c - '0');
+    }
+    if (result > high) return false;
+    value = result;
+    return true;
+}
+
 struct NmeaTime {
     std::int32_t ms_of_day = 0;  // the key of an epoch
     std::int8_t hour = 0, minute = 0;
