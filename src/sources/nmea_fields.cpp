@@ -86,7 +86,7 @@ constexpr std::array<BodyChar, 256> kBodyChars = make_body_chars();
 bool cut_field(std::string_view body, std::size_t at, NmeaFields& out, std::size_t& count,
                std::size_t& start) {
     if (count == NmeaFields::kMaxFields - 1) return false;
-    out.field[count++] = body.substr(start, at - start);
+    out.field[count++] = std::string_view(body.data() + start, at - start);
     start = at + 1;
     return true;
 }
@@ -203,7 +203,7 @@ NmeaScan scan_fields(std::string_view line, NmeaFields& out) {
         }
     }
     if (sum != static_cast<unsigned>(high * 16 + low)) return NmeaScan::bad;
-    out.field[count++] = body.substr(start);
+    out.field[count++] = std::string_view(body.data() + start, body.size() - start);
     out.count = static_cast<std::uint8_t>(count);
     return NmeaScan::ok;
 }
