@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
-scripts/install-deps
+scripts/install-deps build run
 echo "building the program and the receiver simulator into build-demo/" >&2
 cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-demo -j "$(nproc)" --target orbiline orbiline-sim

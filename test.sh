@@ -3,7 +3,9 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets run for a minute each.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps
+roles=(build run test)
+if [ -n "${CI:-}" ]; then roles+=(ci); fi
+scripts/install-deps "${roles[@]}"
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -19,7 +21,7 @@ if [ -n "${CI:-}" ]; then
   # The libFuzzer targets, about a minute each; a crash or a fault they check fails the run and
   # leaves the input that caused it in build-fuzz/.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORBILINE_FUZZ=ON -DORBILINE_SANITIZE=ON -DORBILINE_TOOLS=OFF
+    -DORBILINE_FUZZ=ON -DORBILINE_SANITIZE=ON -DORBILINE_TOOLS=OFF -DORBILINE_TESTS=OFF
   fuzz_targets=(sentence numeric_value waypoints print_formatted nmea gpsd_json gpx_point gpx_waypoints)
   cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
   for target in "${fuzz_targets[@]}"; do

@@ -25,9 +25,8 @@
 #include "hosts/headless_host.h"
 #include "recording/gpx_recording.h"
 #include "sources/gpsd_connection.h"
-#if __has_include("hosts/sdl_host.h")
+#ifdef ORBILINE_HAS_WINDOW  // not in a build made with -DORBILINE_WINDOW=OFF
 #include "hosts/sdl_host.h"
-#define ORBILINE_HAS_WINDOW 1
 #endif
 
 namespace {
