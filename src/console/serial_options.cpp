@@ -29,18 +29,20 @@ bool equals_upper(std::string_view text, std::string_view keyword) {
                       [](char a, char b) { return upper(a) == b; });
 }
 
-// Digits only, at most 65535; an empty text gives fallback.
-int number_or_bad(std::string_view digits, std::string_view item, int fallback) {
+// Digits only, at most largest; an empty text gives fallback.
+int number_or_bad(std::string_view digits, std::string_view item, int fallback,
+                  int largest = 65535) {
     if (digits.empty()) return fallback;
     int value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc{} || end != digits.data() + digits.size() || value > 65535)
+    if (ec != std::errc{} || end != digits.data() + digits.size() || value > largest)
         bad_options(item);
     return value;
 }
 
+// The speed is one of kBauds, the fastest above the handshake times' 65535.
 void set_baud(SerialOptions& o, std::string_view item) {
-    o.baud = number_or_bad(item, item, o.baud);
+    o.baud = number_or_bad(item, item, o.baud, kBauds.back());
     if (std::find(kBauds.begin(), kBauds.end(), o.baud) == kBauds.end()) bad_options(item);
 }
 

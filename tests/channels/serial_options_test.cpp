@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodOptions{":1200,o,5,1,bin", 1200, 'O', 5, 1, false, 2048},
                       GoodOptions{":19200,,,2", 19200, 'N', 8, 2, true, 2048},
                       GoodOptions{"2400,M,8,1,PE,TB512", 2400, 'M', 8, 1, true, 2048},
-                      GoodOptions{":", 9600, 'N', 8, 1, true, 2048}));
+                      GoodOptions{":", 9600, 'N', 8, 1, true, 2048},
+                      GoodOptions{":115200,N,8,1", 115200, 'N', 8, 1, true, 2048},
+                      GoodOptions{":460800,N,8,1,RB2048", 460800, 'N', 8, 1, true, 2048}));
 
 class RejectedOptions : public ::testing::TestWithParam<const char*> {};
 
@@ -55,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, RejectedOptions,
                                            ":9600,N,8,1,ASC,BIN", ":9600,N,8,1,RB0",
                                            ":9600,N,8,1,RB2048,RB16", ":9600,N,8,1,RBx",
                                            ":9600,N,8,1,CD99999", ":9600,N,8,1,LOUD",
-                                           ":9600, N,8,1", ":96OO,N,8,1", ":9600,NN,8,1"));
+                                           ":9600, N,8,1", ":96OO,N,8,1", ":9600,NN,8,1",
+                                           ":921600,N,8,1", ":65536,N,8,1"));
 
 // The terminal driver's marks: 0377 0 c for a damaged character, 0377 0 0 for a break,
 // 0377 0377 for a real 0377.

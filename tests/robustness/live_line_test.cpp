@@ -99,8 +99,11 @@ class LiveLine : public ::testing::Test {
     }
 
     std::vector<std::string> args(const std::string& keys) const {
-        return {"--headless",  "--mode", "1",      "--com1", port_,    "--menu", "3",
-                "--ellipsoid", "A",      "--keys", keys,     "--text", "out.txt"};
+        std::vector<std::string> a{"--headless", "--mode", "1",           "--com1", port_,
+                                   "--menu",     "3",      "--ellipsoid", "A",      "--keys",
+                                   keys,         "--text", "out.txt"};
+        a.insert(a.end(), more_args.begin(), more_args.end());
+        return a;
     }
     void start(const std::string& keys) {
         child_ = ::fork();
@@ -175,6 +178,26 @@ class LiveLine : public ::testing::Test {
         }
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
     }
+    // Waits until the program's standard error holds text; false after a minute or at its end.
+    bool err_holds(const std::string& text) {
+        for (auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+            if (err().find(text) != std::string::npos) return true;
+            if (::waitpid(child_, &status_, WNOHANG) == child_) return (child_ = -1), false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // The speed the terminal is set to, as a number of baud.
+    int line_speed() const {
+        termios t{};
+        if (::tcgetattr(line_->slave, &t) != 0) return -1;
+        static const std::pair<speed_t, int> kSpeeds[] = {
+            {B4800, 4800},   {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+            {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}};
+        for (const auto& [code, baud] : kSpeeds)
+            if (::cfgetospeed(&t) == code && ::cfgetispeed(&t) == code) return baud;
+        return 0;
+    }
     std::string screen() const { return read_file(dir / "out.txt"); }
     std::string err() const { return read_file(dir / "err.txt"); }
 
@@ -183,6 +206,7 @@ class LiveLine : public ::testing::Test {
     Line first_;
     Line* line_ = &first_;  // where the test's receiver sends
     std::string port_;
+    std::vector<std::string> more_args;
 
   private:
     pid_t child_ = -1;
@@ -196,6 +220,36 @@ TEST_F(LiveLine, LastLineWithoutLineFeedIsTheEnd) {
     EXPECT_EQ(err(), "");
     EXPECT_NE(screen().find("[ E O F ]"), std::string::npos);
     EXPECT_EQ(numbers_of(log_lines()), (std::vector<std::string>{"0", "1", "2"}));
+}
+
+// Every speed --baud takes is set on the line, and the receiver is read at it.
+class LineSpeed : public LiveLine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LineSpeed, IsSetAndRead) {
+    more_args = {"--baud", std::to_string(GetParam())};
+    start("");
+    ASSERT_TRUE(command_received()) << err();
+    EXPECT_EQ(line_speed(), GetParam());
+    send(sentences(0, 2) + "\x1a");
+    ASSERT_EQ(finish(), 0) << err();
+    EXPECT_EQ(err(), "");
+    EXPECT_EQ(numbers_of(log_lines()), (std::vector<std::string>{"0", "1", "2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Baud, LineSpeed,
+                         ::testing::Values(4800, 9600, 19200, 38400, 57600, 115200, 230400,
+                                           460800));
+
+// A receiver silent through a whole round of speeds leaves the line at 9600, and what it sends
+// afterwards is read there.
+TEST_F(LiveLine, AutoSpeedWithASilentReceiverWaitsAt9600) {
+    more_args = {"--baud", "auto"};
+    start("");
+    ASSERT_TRUE(err_holds("waiting at 9600 baud")) << err();
+    EXPECT_EQ(line_speed(), 9600);
+    send(sentences(0, 1) + "\x1a");
+    ASSERT_EQ(finish(), 0) << err();
+    EXPECT_EQ(numbers_of(log_lines()), (std::vector<std::string>{"0", "1"}));
 }
 
 TEST_F(LiveLine, F10EndsTheRunWhileTheReceiverIsSilent) {
