@@ -165,6 +165,30 @@ std::string key_script_text(const std::string& keys) {
     return text;
 }
 
+// A file the program reads or writes, by the option that names it.
+struct NamedFile {
+    const char* option;
+    std::string path;
+};
+
+// An output that is an input or another output would destroy it: such a run is refused before
+// anything is written.
+void refuse_shared_files(const Options& o) {
+    const std::string script = o.keys.starts_with('@') ? o.keys.substr(1) : std::string();
+    const NamedFile outputs[] = {{"--gpx", o.gpx}, {"--png", o.png}, {"--text", o.text}};
+    const NamedFile inputs[] = {
+        {"--file", o.answers.file}, {"--waypoints", o.waypoints}, {"--keys", script}};
+    auto refuse_same = [](const NamedFile& out, const NamedFile& other) {
+        if (out.path.empty() || other.path.empty() || !same_file(out.path, other.path)) return;
+        throw ProgramEnd{2, std::string("orbiline: ") + out.option + " " + out.path +
+                                " is the same file as " + other.option + " " + other.path};
+    };
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        for (const NamedFile& input : inputs) refuse_same(outputs[i], input);
+        for (std::size_t j = 0; j < i; ++j) refuse_same(outputs[i], outputs[j]);
+    }
+}
+
 std::unique_ptr<Host> make_host(const Options& o) {
     if (o.headless) return std::make_unique<HeadlessHost>();
 #ifdef ORBILINE_HAS_WINDOW
@@ -197,6 +221,7 @@ int run(const Options& o) {
     std::unique_ptr<Host> host;
     KeyScript script;
     try {
+        refuse_shared_files(o);
         script = KeyScript::parse(key_script_text(o.keys));
         host = make_host(o);
     } catch (const KeyScriptError& e) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 #include "console/file_channel.h"
@@ -30,7 +31,23 @@ int write_and_close(int fd, std::string_view bytes) {
     return err;
 }
 
+// Where a name that does not exist yet would be made.
+std::filesystem::path place_of(const std::string& path) {
+    std::error_code ec;
+    auto place = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? std::filesystem::path(path).lexically_normal() : place;
+}
+
 }  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    const bool a_is = ::stat(a.c_str(), &sa) == 0, b_is = ::stat(b.c_str(), &sb) == 0;
+    if (a_is != b_is) return false;
+    if (!a_is) return place_of(a) == place_of(b);
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);
+}
 
 bool write_user_file(const std::string& path, std::string_view bytes, std::string* error) {
     // Non-blocking only while opening: a pipe without a reader is an error, not a hang.

@@ -2,7 +2,8 @@
 // A file the user names is written through whatever the name stands for: a regular file is
 // replaced, a device, a pipe or the file behind a link is written into. A file the program names
 // itself is created new, never through a link. Neither kind is ever removed, also after a
-// failed write; a failure comes back as a message.
+// failed write; a failure comes back as a message. same_file tells whether two names stand for
+// one file, so that an output never destroys an input or another output.
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,5 +17,10 @@ bool write_user_file(const std::string& path, std::string_view bytes, std::strin
 // Creates path as a new file (mode 0644 less the umask) holding bytes. Returns 0, or the errno
 // that stopped it: EEXIST when the name is taken.
 int write_new_file(const std::string& path, std::string_view bytes);
+
+// True when a and b stand for the same file: the same device and inode (through links, "./" and
+// hard links), or, for names that do not exist yet, the same place. A character device (such
+// as /dev/null) takes any number of writers and is never the same file as anything.
+bool same_file(const std::string& a, const std::string& b);
 
 }  // namespace orbiline

@@ -11,6 +11,7 @@
 #include "console/keyboard.h"
 #include "console/keyscript.h"
 #include "console/screen.h"
+#include "console/stop_signals.h"
 #include "control/config.h"
 #include "control/pacing.h"
 #include "control/recovery.h"
@@ -34,9 +35,10 @@ struct Program : KeySource {
 
     // KeySource: take in the host's key presses and the key script's due keys.
     void pump() override;
-    // A silent host is never served: its check points only deliver the key script's keys.
+    // A silent host is never served: its check points only deliver the key script's keys. A stop
+    // signal is taken at every check point, on any host.
     void pump_at_check_point() override {
-        if (host_silent_ || --check_points_left_ > 0) {
+        if (!stop_requested() && (host_silent_ || --check_points_left_ > 0)) {
             pump_script();
             return;
         }

@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/files.h"
+#include "support/gpx_check.h"
 #include "support/grey_png.h"
 #include "support/run_binary.h"
 #include "support/sentences.h"
@@ -162,6 +164,65 @@ TEST_F(Surroundings, AFailedPictureKeepsAUsageErrorStatus) {
     EXPECT_NE(r.err.find("cannot write the picture"), std::string::npos) << r.err;
 }
 
+// ---- an output named like an input or another output
+
+struct SharedFile {
+    const char* name;
+    std::vector<std::string> args;  // added to the replay's
+    const char* message;            // "" for a run that is not refused
+};
+
+void PrintTo(const SharedFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SharedFile kSharedFiles[] = {
+    {"GpxIsTheReplay", {"--gpx", "drive.log"}, "--gpx drive.log is the same file as --file"},
+    {"GpxThroughDot", {"--gpx", "./drive.log"}, "is the same file as --file drive.log"},
+    {"GpxThroughALink", {"--gpx", "link.log"}, "is the same file as --file drive.log"},
+    {"GpxIsAHardLink", {"--gpx", "hard.log"}, "is the same file as --file drive.log"},
+    {"GpxIsTheWaypoints", {"--gpx", "w.gpx", "--waypoints", "w.gpx"}, "as --waypoints w.gpx"},
+    {"GpxIsThePicture", {"--gpx", "out.gpx", "--png", "./out.gpx"}, "--png ./out.gpx is the same"},
+    {"TextIsThePicture", {"--png", "out", "--text", "sub/../out"}, "--text sub/../out is the"},
+    {"TextIsTheKeyScript", {"--keys", "@keys", "--text", "keys"}, "as --keys keys"},
+    {"PictureIsTheReplay", {"--png", "link.log"}, "--png link.log is the same file as --file"},
+    {"BothIntoTheNullDevice", {"--png", "/dev/null", "--text", "/dev/null"}, ""},
+};
+
+class SharedFiles : public Surroundings, public ::testing::WithParamInterface<SharedFile> {};
+
+// Refused with status 2 before anything is written: every file is as it was, and no output
+// that was not there is made.
+TEST_P(SharedFiles, AreRefusedBeforeAnythingIsWritten) {
+    const std::string drive = read_file(dir / "drive.log");
+    fs::create_symlink("drive.log", dir / "link.log");
+    fs::create_hard_link(dir / "drive.log", dir / "hard.log");
+    fs::create_directory(dir / "sub");
+    const std::string waypoints =
+        "<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+        "<wpt lat=\"35.6\" lon=\"139.7\"><name>HOME</name></wpt></gpx>\n";
+    std::ofstream(dir / "w.gpx") << waypoints;
+    std::ofstream(dir / "keys") << "";
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    const auto r = replay(GetParam().args);
+    if (std::string(GetParam().message).empty()) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        return;
+    }
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir / "drive.log"), drive);
+    EXPECT_EQ(read_file(dir / "w.gpx"), waypoints);
+    EXPECT_EQ(read_file(dir / "keys"), "");
+    std::set<std::string> after;
+    for (const auto& entry : fs::directory_iterator(dir)) after.insert(entry.path().filename());
+    EXPECT_EQ(after, names) << "a file was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SharedFiles, ::testing::ValuesIn(kSharedFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- options and key scripts
 
 struct BadOption {
@@ -242,6 +303,23 @@ class StopSignals : public Surroundings, public ::testing::WithParamInterface<in
         child_ = ::fork();
         if (child_ == 0) exec(args);
     }
+    void start_replay(std::vector<std::string> more) {
+        std::vector<std::string> args{testing::built_program("orbiline")};
+        args.insert(args.end(), kReplay.begin(), kReplay.end());
+        args.insert(args.end(), more.begin(), more.end());
+        child_ = ::fork();
+        if (child_ == 0) exec(args);
+    }
+    // Waits until the file holds text; false after a minute or when the program has ended.
+    bool file_holds(const fs::path& file, const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (read_file(file).find(text) != std::string::npos) return true;
+            if (::waitpid(child_, nullptr, WNOHANG) != 0) return false;
+            ::usleep(2000);
+        }
+        return false;
+    }
     // Waits until the receiver got text; false after a minute.
     bool receiver_got(const std::string& text) {
         std::string got;
@@ -317,6 +395,24 @@ TEST_P(StopSignals, EndAsF10WithThePictureAndTextWritten) {
     EXPECT_TRUE(is_png(dir / "out.png"));
     EXPECT_NE(read_file(dir / "out.txt").find("O_FILE="), std::string::npos);
     EXPECT_EQ(log(), lines) << "the log is not as it was";
+}
+
+// Headless, a replay that never waits for its input is ended by the signal all the same: it
+// does not run on to the end of its file.
+TEST_P(StopSignals, EndAFastReplayOfALongFile) {
+    const std::string drive = read_file(dir / "drive.log");
+    std::ofstream long_file(dir / "drive.log", std::ios::app);
+    for (int i = 0; i < 20; ++i) long_file << drive;
+    long_file.close();
+    start_replay({"--gpx", "t.gpx", "--text", "out.txt"});
+    ASSERT_TRUE(file_holds(dir / "t.gpx", "<trkpt")) << read_file(dir / "err.txt");
+    ASSERT_EQ(::kill(child_, GetParam()), 0);
+    EXPECT_EQ(status_at_end(), 0) << read_file(dir / "err.txt");
+    EXPECT_EQ(read_file(dir / "err.txt"), "");
+    EXPECT_NE(read_file(dir / "out.txt").find("I_FILE=drive.log"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "out.txt").find("[ E O F ]"), std::string::npos)
+        << "the replay ran on to its end";
+    EXPECT_EQ(testing::gpx_schema_errors(dir / "t.gpx"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignals, ::testing::Values(SIGINT, SIGTERM),
