@@ -246,5 +246,65 @@ TEST_F(Export, UnreadableFileEndsWithStatus2AndLeavesTheOutput) {
     EXPECT_EQ(run({}).status, 2);
 }
 
+// The output named like an input, by any name, is refused before anything is written: the
+// recording, its comments and the waypoint file are as they were.
+TEST_F(Export, AnOutputThatIsAnInputIsRefused) {
+    fs::copy_file(kSamples / "drive.log", dir / "96022833.500");
+    fs::copy_file(kSamples / "WAYPOI.DAT", dir / "WAYPOI.DAT");
+    std::ofstream(dir / "C6022833.500") << "comments\r\n";
+    fs::create_symlink("96022833.500", dir / "link.log");
+    const std::string log = read_file(dir / "96022833.500");
+    const std::string waypoints = read_file(dir / "WAYPOI.DAT");
+    for (const char* output :
+         {"96022833.500", "./96022833.500", "link.log", "C6022833.500", "WAYPOI.DAT"}) {
+        const auto r = run({"96022833.500", "--waypoints", "WAYPOI.DAT", "-o", output});
+        EXPECT_EQ(r.status, 2) << output;
+        EXPECT_NE(r.err.find("is the same file as the input"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(read_file(dir / "96022833.500"), log);
+    EXPECT_EQ(read_file(dir / "C6022833.500"), "comments\r\n");
+    EXPECT_EQ(read_file(dir / "WAYPOI.DAT"), waypoints);
+}
+
+// A line far longer than memory allows between two sentences is skipped as the program skips
+// it, and the input is read in the memory of one line: the sentences around it are points.
+TEST_F(Export, ALineLongerThanMemoryIsSkipped) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a data limit";
+#endif
+    const std::vector<std::string> log = lines_of(kSamples / "drive.log");
+    {
+        std::ofstream out(dir / "long.log", std::ios::binary);
+        out << log[1000] << "\r\n";
+        const std::string block(1 << 20, 'S');
+        for (int i = 0; i < 80; ++i) out << block;
+        out << "\r\n"
+            << log[1001] << "\r\n"
+            << std::string(70000, 'S') << "\r\n"
+            << log[1002] << "\r\n";
+    }
+    const auto r =
+        testing::run_program("/usr/bin/prlimit",
+                             {"--data=40000000", "--", testing::built_program("orbiline-export"),
+                              "long.log", "-o", "long.gpx"},
+                             dir.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::gpx_schema_errors(dir / "long.gpx"), "");
+    const auto points = testing::gpsbabel_points(dir / "long.gpx", true);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[2].time, utc_of(log[1002]));
+}
+
+// A waypoint's name reaches the terminal as the screen shows it: escape sequences and other
+// characters that cannot be printed are "?".
+TEST_F(Export, AWaypointNameIsShownPrintable) {
+    std::ofstream(dir / "WAYPOI.DAT", std::ios::binary)
+        << "\"\x1b]0;owned\x07\x1b[2J\xff\",N9900000,E13946045,0,a,b,c,d\r\n";
+    const auto r = run({"--waypoints", "WAYPOI.DAT", "-o", "w.gpx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("waypoint \"?]0;owned??[2J?\" left out"), std::string::npos) << r.err;
+    for (char c : r.err) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
+}
+
 }  // namespace
 }  // namespace orbiline

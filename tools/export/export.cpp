@@ -10,7 +10,9 @@
 #include <ostream>
 #include <unordered_map>
 
+#include "console/channel.h"
 #include "console/errors.h"
+#include "console/output_file.h"
 #include "control/program.h"
 #include "export/line_kinds.h"
 #include "fix/datum.h"
@@ -24,57 +26,61 @@ namespace orbiline {
 
 namespace {
 
-constexpr char kEndMark = 26;
-
-struct ReadError {
+// An input that cannot be read or used: a message and status 2.
+struct InputError {
     std::string message;
 };
 
-std::string read_whole_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = fd < 0 ? errno : EISDIR;
-        if (fd >= 0) ::close(fd);
-        throw ReadError{"cannot read " + path + ": " + std::strerror(err)};
-    }
-    std::string text;
-    text.reserve(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
-    char block[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n == 0) break;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw ReadError{"cannot read " + path + ": " + std::strerror(err)};
+[[noreturn]] void cannot_read(const std::string& path, int err) {
+    throw InputError{"cannot read " + path + ": " + std::strerror(err)};
+}
+
+// The lines of a recorded file as a replay reads them, one at a time: they end at CR or LF (a
+// CR LF is one line end), a character 26 ends the file, a line longer than the program takes is
+// skipped; empty lines are passed over. A file of any size is read in memory of one line.
+class FileLines {
+  public:
+    explicit FileLines(const std::string& path) : path_(path) {
+        try {
+            channel_.open_input(1, path);
+        } catch (const ChannelError& e) {
+            throw InputError{"cannot read " + e.detail()};
         }
-        text.append(block, static_cast<std::size_t>(n));
+        line_.reserve(256);
     }
-    ::close(fd);
-    return text;
+    // The next line, valid until the next call; false at the end of the file.
+    bool next(std::string_view& line) {
+        try {
+            do {
+                if (channel_.at_end(1)) return false;
+                channel_.read_line(1, line_);
+            } while (line_.empty());
+        } catch (const ChannelError& e) {
+            throw InputError{"cannot read " + path_ + ": " + e.detail()};
+        }
+        line = line_;
+        return true;
+    }
+
+  private:
+    std::string path_;
+    Channel channel_;
+    std::string line_;
+};
+
+// Calls take(line) for every line of the file (see FileLines).
+template <class Take>
+void for_each_line(const std::string& path, Take take) {
+    FileLines lines(path);
+    for (std::string_view line; lines.next(line);) take(line);
 }
 
-// Calls take(piece) for every non-empty piece of text between two occurrences of separator.
-template <class Take>
-void for_each_piece(std::string_view text, char separator, Take take) {
-    while (!text.empty()) {
-        const void* at = std::memchr(text.data(), separator, text.size());
-        const std::size_t n =
-            at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : text.size();
-        if (n > 0) take(text.substr(0, n));
-        text.remove_prefix(n == text.size() ? n : n + 1);
-    }
-}
-
-// Calls take(line) for every line of text: lines end at CR or LF (a CR LF is one line end),
-// empty lines are skipped, and a character 26 ends the text.
-template <class Take>
-void for_each_line(std::string_view text, Take take) {
-    const std::size_t mark = text.find(kEndMark);
-    if (mark != std::string_view::npos) text = text.substr(0, mark);
-    for_each_piece(text, '\n', [&](std::string_view piece) { for_each_piece(piece, '\r', take); });
+// The text as a terminal can show it: what is not printable ASCII is "?", as on the screen.
+std::string printable(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown)
+        if (c < 0x20 || c > 0x7E) c = '?';
+    return shown;
 }
 
 std::string file_name_of(const std::string& path) {
@@ -93,10 +99,16 @@ DecodedFix decode(std::vector<std::unique_ptr<LineKind>>& kinds, std::string_vie
     return kind ? kind->take(line) : DecodedFix{};
 }
 
-// The comments of one log: sentence line -> comment texts, and the file's text they point into.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+// The comments of one log: sentence line -> comment texts.
 struct Comments {
-    std::string text;
-    std::unordered_map<std::string_view, std::string> by_line;
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> by_line;
 };
 
 class Exporter {
@@ -111,9 +123,10 @@ class Exporter {
             for (std::size_t i = 0; i < o_.logs.size(); ++i) write_comment_waypoints(i);
             for (std::size_t i = 0; i < o_.logs.size(); ++i) write_track(i);
             writer_.finish();
-        } catch (const ReadError& e) {
+        } catch (const InputError& e) {
             err_ << "orbiline-export: " << e.message << "\n";
             return 2;
+
         } catch (const ChannelError& e) {
             err_ << "orbiline-export: cannot write " << o_.output << ": " << e.detail() << "\n";
             return e.number() == 61 ? 3 : 2;
@@ -125,20 +138,32 @@ class Exporter {
     }
 
   private:
-    // Every input is readable before the output is made, so a mistyped name leaves an existing
-    // output as it was.
+    // Every input is readable before the output is made, and none is the output, so a mistyped
+    // name leaves an existing output as it was and no input is written over.
     void check_inputs() {
         std::vector<std::string> all = o_.logs;
         if (!o_.waypoint_file.empty()) all.push_back(o_.waypoint_file);
-        for (const std::string& path : all) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-            struct stat st {};
-            const bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-            const int err = fd < 0 ? errno : EISDIR;
-            if (fd >= 0) ::close(fd);
-            if (!ok) throw ReadError{"cannot read " + path + ": " + std::strerror(err)};
+        for (const std::string& log : o_.logs) all.push_back(comment_file_of(log));
+        const std::string output = o_.output == "-" ? "/dev/stdout" : o_.output;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const bool comments = i >= all.size() - o_.logs.size();
+            if (comments && ::access(all[i].c_str(), F_OK) != 0) continue;
+            check_readable(all[i]);
+            if (same_file(output, all[i]))
+                throw InputError{"the output " + o_.output + " is the same file as the input " +
+                                 all[i]};
         }
         comments_.resize(o_.logs.size());
+    }
+
+    // Without blocking: a named pipe no one writes is read as empty, not waited for.
+    static void check_readable(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat st {};
+        const bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+        const int err = fd < 0 ? errno : EISDIR;
+        if (fd >= 0) ::close(fd);
+        if (!ok) cannot_read(path, err);
     }
 
     void open_output() {
@@ -171,8 +196,8 @@ class Exporter {
         double lat = 0, lon = 0;
         if (!signed_degrees(w.latitude_text, 2, 'S', lat) ||
             !signed_degrees(w.longitude_text, 3, 'W', lon) || lat > 90 || lon > 180) {
-            err_ << "orbiline-export: " << o_.waypoint_file << ": waypoint \"" << w.name
-                 << "\" left out: no position\n";
+            err_ << "orbiline-export: " << printable(o_.waypoint_file) << ": waypoint \""
+                 << printable(w.name) << "\" left out: no position\n";
             return;
         }
         if (o_.waypoint_datum == 'B') {
@@ -191,12 +216,11 @@ class Exporter {
         const std::string path = comment_file_of(o_.logs[i]);
         if (::access(path.c_str(), F_OK) != 0) return;
         Comments& c = comments_[i];
-        c.text = read_whole_file(path);
-        std::string_view sentence;
+        std::string sentence;
         bool odd = true;
-        for_each_line(c.text, [&](std::string_view line) {
+        for_each_line(path, [&](std::string_view line) {
             if (odd) {
-                sentence = line;
+                sentence.assign(line);
             } else {
                 add_comment(c, sentence, line);
             }
@@ -204,7 +228,7 @@ class Exporter {
         });
     }
 
-    void add_comment(Comments& c, std::string_view sentence, std::string_view comment) {
+    void add_comment(Comments& c, const std::string& sentence, std::string_view comment) {
         std::string& desc = c.by_line[sentence];
         if (!desc.empty()) desc += '\n';
         desc.append(comment);
@@ -213,7 +237,6 @@ class Exporter {
     }
 
     void write_track(std::size_t i) {
-        const std::string text = read_whole_file(o_.logs[i]);
         const std::string name = file_name_of(o_.logs[i]);
         Comments& c = comments_[i];
         for (auto& kind : kinds_) kind->reset();
@@ -232,7 +255,7 @@ class Exporter {
             writer_.add_point(*d.fix, pending);
             pending.clear();
         };
-        for_each_line(text, [&](std::string_view line) {
+        for_each_line(o_.logs[i], [&](std::string_view line) {
             if (!c.by_line.empty()) take_comment(c, line, pending);
             LineKind* kind = kind_of(kinds_, line);
             if (!kind) return;
