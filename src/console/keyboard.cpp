@@ -300,7 +300,8 @@ bool convert_line(std::string_view line, std::span<const Keyboard::NumberKind> k
 
 void Keyboard::push(const Key& key) {
     if (key.kind == Key::Close) return;  // the program's own business
-    if (key.kind == Key::Function && events_.press(key.code)) return;
+    const bool typed = prompts_open_ > 0 && events_.types_at_prompts(key.code);
+    if (key.kind == Key::Function && !typed && events_.press(key.code)) return;
     if (count_ == kBufferSize) {
         beep();  // a full keyboard buffer, as on the PC
         return;
@@ -330,8 +331,13 @@ std::string Keyboard::prompt_line(std::string_view prompt, int last_col) {
     LineEditor line(screen_, std::min(last_col, kTextCols), beeper_);
     struct InputCursor {  // shown while the line is read, also when the wait ends the program
         Screen& screen;
-        ~InputCursor() { screen.set_input_cursor(false); }
-    } cursor{screen_};
+        int& prompts_open;
+        ~InputCursor() {
+            screen.set_input_cursor(false);
+            --prompts_open;
+        }
+    } cursor{screen_, prompts_open_};
+    ++prompts_open_;
     screen_.set_input_cursor(true);
     const auto done = [&] {
         last_line_cut_ = line.cut();

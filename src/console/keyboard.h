@@ -47,6 +47,12 @@ class KeyEvents {
     void set_soft_key(int n, std::string_view text);
     std::string_view soft_key(int n) const;
     void on_key(int n, std::function<void()> handler);
+    // A key that types its soft-key text at prompts (Keyboard::prompt_line) whatever its state;
+    // elsewhere it acts as its state says.
+    void type_at_prompts(int n) {
+        if (valid(n)) slot(n).types_at_prompts = true;
+    }
+    bool types_at_prompts(int n) const { return valid(n) && slot(n).types_at_prompts; }
     // Armed: a press runs the handler at the next check point (also a press remembered while
     // held). Held: presses are remembered, nothing runs. Disarmed: presses are not taken and
     // the remembered press is forgotten.
@@ -81,6 +87,7 @@ class KeyEvents {
         State state = State::Disarmed;
         bool running = false;
         bool state_set_while_running = false;
+        bool types_at_prompts = false;
         std::string soft;
         std::function<void()> handler;
     };
@@ -154,6 +161,7 @@ class Keyboard {
     std::size_t head_ = 0;
     std::size_t count_ = 0;
     bool last_line_cut_ = false;
+    int prompts_open_ = 0;  // prompt_line is reading a line
 };
 
 }  // namespace orbiline

@@ -22,6 +22,7 @@
 #include "plot/plot_state.h"
 #include "recording/gpx_recording.h"
 #include "recording/recording_state.h"
+#include "satellites/receiver_page_state.h"
 #include "satellites/satellite_state.h"
 #include "waypoints/waypoint_state.h"
 
@@ -71,6 +72,7 @@ struct Program : KeySource {
     PanelState panel;
     PlotState plot;
     SatelliteViews satellites;
+    ReceiverPageState receiver;
     WaypointTable waypoints;
     WaypointPage page;
     Navigation nav;

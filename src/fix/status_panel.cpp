@@ -13,6 +13,7 @@
 #include "recording/gpx_recording.h"
 #include "recording/log_files.h"
 #include "satellites/channel_table.h"
+#include "satellites/receiver_page.h"
 #include "waypoints/waypoint_page.h"
 
 namespace orbiline {
@@ -134,7 +135,7 @@ void decode_heading(Program& p) {
 
 void detail_update(Program& p) {
     run_steps(p, {hold_detail_keys, draw_compass_needle, update_satellite_table, draw_speed_bar,
-                  draw_height_marker, update_grid_locator});
+                  draw_height_marker, update_grid_locator, update_receiver_page});
 }
 
 // The status rows below the date row, printed for every sentence.

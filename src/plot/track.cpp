@@ -170,7 +170,8 @@ void keep_marker(Program& p, PixelPoint point) {
 }  // namespace
 
 bool view_shown(const Program& p) {
-    return p.satellites.sky_plot_shown == 1 || p.page.waypoint_page_shown == 1;
+    return p.satellites.sky_plot_shown == 1 || p.page.waypoint_page_shown == 1 ||
+           p.receiver.receiver_page_shown == 1;
 }
 
 void plot_fix(Program& p) {

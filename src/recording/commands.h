@@ -6,10 +6,10 @@ namespace orbiline {
 
 struct Program;
 
-// Attaches F10, F1, F2, F3, F5, F6, F7, F8, F9 and arms F1, F3, F10, F5, F6, F2, F7.
+// Attaches F10, F1, F2, F3, F4, F5, F6, F7, F8, F9 and arms F1, F3, F10, F5, F6, F2, F7.
 void attach_commands(Program& p);
 void hold_detail_keys(Program& p);  // before the detail update
 void arm_after_detail(Program& p);  // after it
-void hold_view_keys(Program& p);    // F8 and F9, at the end of every fix update
+void hold_view_keys(Program& p);    // F4, F8 and F9, at the end of every fix update
 
 }  // namespace orbiline

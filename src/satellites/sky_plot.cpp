@@ -57,15 +57,8 @@ void choose_precision_labels(Program& p) {
 
 void toggle_sky_plot(Program& p) {
     p.key_events.disarm(9);
-    if (p.satellites.sky_plot_shown == 1) {
-        p.satellites.sky_plot_shown = 0;
-        give_plot_area_back(p);
-    } else {
-        draw_sky_frame(p);
-        p.satellites.sky_plot_shown = 1;
-        p.page.waypoint_page_shown = 0;
-    }
-    p.plot.cursor_shown = 0;
+    p.key_events.disarm(4);
+    toggle_view(p, p.satellites.sky_plot_shown, draw_sky_frame);
 }
 
 void draw_sky_frame(Program& p) {

@@ -4,7 +4,7 @@
 // Chart drawing happens inside the viewport of the plot area, relative to its corner; the chart
 // centre is (200, 80). The chart is redrawn whole, before the next table update, only when a
 // channel's elevation or azimuth changes (sky_redraw_needed). Opening the chart closes the
-// waypoint page; F8 disarms F9.
+// waypoint page and the receiver page; F8 disarms F9 and F4.
 #pragma once
 
 namespace orbiline {

@@ -68,15 +68,8 @@ void show_selected_point(Program& p, const Waypoint& point) {
 
 void toggle_waypoint_page(Program& p) {
     p.key_events.disarm(8);
-    if (p.page.waypoint_page_shown == 0) {
-        p.satellites.sky_plot_shown = 0;
-        draw_waypoint_page(p);
-        p.page.waypoint_page_shown = 1;
-        p.plot.cursor_shown = 0;
-    } else {
-        p.page.waypoint_page_shown = 0;
-        give_plot_area_back(p);
-    }
+    p.key_events.disarm(4);
+    toggle_view(p, p.page.waypoint_page_shown, draw_waypoint_page);
 }
 
 void draw_waypoint_page(Program& p) {

@@ -4,7 +4,7 @@
 // loaded points selects that point (the page is redrawn), "@" clears the selection, any other
 // key leaves the earlier choice in place. The selected point's name, latitude, longitude,
 // distance and direction are then printed on every sentence. Showing the page closes the sky
-// plot; F9 disarms F8.
+// plot and the receiver page; F9 disarms F8 and F4.
 #pragma once
 
 namespace orbiline {

@@ -9,6 +9,7 @@
 #include "control/startup.h"
 #include "fix/status_panel.h"
 #include "plot/frame.h"
+#include "plot/track.h"
 #include "support/fake_host.h"
 #include "support/sentences.h"
 
@@ -45,12 +46,15 @@ class KeyTable : public ::testing::Test {
     void press(int n) { host.press(Key::function(n)); }
     bool sky() const { return p.satellites.sky_plot_shown != 0; }
     bool page() const { return p.page.waypoint_page_shown != 0; }
+    bool receiver() const { return p.receiver.receiver_page_shown != 0; }
+    // The key of the view shown, 0 for the track.
+    int shown_view() const { return receiver() ? 4 : sky() ? 8 : page() ? 9 : 0; }
 
     HookedHost host;
     Program p{host};
 };
 
-TEST_F(KeyTable, StartUpArmsAllButTheViewKeysAndF4) {
+TEST_F(KeyTable, StartUpArmsAllButTheViewKeys) {
     using S = KeyEvents::State;
     for (int n : {1, 2, 3, 5, 6, 7, 10}) EXPECT_EQ(p.key_events.state(n), S::Armed) << n;
     for (int n : {4, 8, 9}) EXPECT_EQ(p.key_events.state(n), S::Disarmed) << n;
@@ -117,15 +121,91 @@ TEST_F(KeyTable, HeldF9RunsBeforeHeldF8) {
     EXPECT_FALSE(sky());
 }
 
-TEST_F(KeyTable, F4StartsNothing) {
+TEST_F(KeyTable, F4OpensAndClosesTheReceiverPage) {
     sentence();
-    const std::string before = p.screen.read_text(1, 1, 80) + p.screen.read_text(2, 1, 80);
     press(4);
     sentence();
-    EXPECT_EQ(p.screen.read_text(1, 1, 80) + p.screen.read_text(2, 1, 80), before);
-    EXPECT_EQ(p.panel.hold_display, 0);
-    EXPECT_FALSE(sky());
-    EXPECT_FALSE(page());
+    ASSERT_TRUE(receiver());
+    EXPECT_EQ(p.screen.read_text(5, 8, 6), "Fix 3D");
+    EXPECT_TRUE(view_shown(p));  // the track is not drawn meanwhile
+    press(4);
+    sentence();
+    EXPECT_FALSE(receiver());
+    EXPECT_EQ(p.screen.read_text(5, 8, 6), "      ");
+    EXPECT_FALSE(view_shown(p));
+}
+
+// Each view key is armed only while neither of the other views is shown: a press of another
+// view's key waits, and is dropped when the shown view is closed.
+TEST_F(KeyTable, OneViewAtATimeWhateverTheOrder) {
+    const int views[] = {4, 8, 9};
+    for (int open : views) {
+        for (int other : views) {
+            if (other == open) continue;
+            SCOPED_TRACE(::testing::Message() << "F" << open << " then F" << other);
+            sentence();
+            press(open);
+            sentence();
+            ASSERT_EQ(shown_view(), open);
+            press(other);
+            sentence();
+            sentence();
+            EXPECT_EQ(shown_view(), open);
+            press(open);  // closing drops the waiting press
+            sentence();
+            EXPECT_EQ(shown_view(), 0);
+            sentence();
+            EXPECT_EQ(shown_view(), 0);
+            press(other);
+            sentence();
+            EXPECT_EQ(shown_view(), other);
+            press(other);
+            sentence();
+            ASSERT_EQ(shown_view(), 0);
+        }
+    }
+}
+
+TEST_F(KeyTable, HeldDisplayDelaysF4AndHoldsThePage) {
+    sentence();
+    press(1);
+    sentence();
+    press(4);
+    sentence();
+    EXPECT_FALSE(receiver());
+    press(1);
+    sentence();
+    ASSERT_TRUE(receiver());
+    const std::string shown = p.screen.read_text(8, 8, 20);
+    press(1);
+    sentence();  // held: the page is not refreshed
+    p.screen.set_cursor(8, 8);
+    p.screen.print("xxxx");
+    sentence();
+    EXPECT_EQ(p.screen.read_text(8, 8, 4), "xxxx");
+    press(1);
+    sentence();
+    EXPECT_EQ(p.screen.read_text(8, 8, 20), shown);  // refreshed again
+}
+
+// At a prompt F4 types its soft-key text, as it always did, instead of opening the page.
+TEST_F(KeyTable, F4AtAPromptTypesItsSoftKeyText) {
+    p.key_events.set_soft_key(4, "0.5\r");
+    sentence();
+    bool given = false;
+    host.hook = [&](Key& key) {
+        if (given || !p.screen.input_cursor()) return false;  // the scale prompt is open
+        given = true;
+        key = Key::function(4);
+        return true;
+    };
+    press(3);
+    sentence();
+    EXPECT_TRUE(given);
+    EXPECT_FLOAT_EQ(p.config.plot_scale, 0.5f);
+    sentence();
+    sentence();
+    EXPECT_FALSE(receiver());
 }
 
 TEST_F(KeyTable, F5RunsInsideTheDetailUpdate) {
