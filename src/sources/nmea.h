@@ -1,12 +1,20 @@
 // The NMEA 0183 source: lines of a receiver of today in, one FixReport per epoch out.
-// A line is recognised by its form ('$' or '!', a talker and a type); the sentences read are
-// GGA, RMC, GSA, GSV, VTG, GLL, ZDA and GNS of the talkers GP, GN, GL, GA, GB/BD and GQ/QZ.
-// Every sentence read needs a valid "*hh" checksum; a sentence that fails it, or any of its
-// fields, is dropped whole and nothing of it is applied. The sentences of one fix are gathered
-// into an epoch keyed by their UTC time; the epoch completes on the last sentence of the
-// receiver's cycle (learned from the first whole cycle), or, until that is learned or when the
-// cycle changes, on the first sentence of the next time. Nothing is allocated per line.
+// A line is recognised by its form ('$' or '!', a talker and a type, after whatever bytes come
+// before them); the sentences read are GGA, RMC, GSA, GSV, VTG, GLL, ZDA and GNS of the talkers
+// GP, GN, GL, GA, GB/BD and GQ/QZ. Every sentence read needs a valid "*hh" checksum; a sentence
+// that fails it, or any of its fields, is dropped whole and nothing of it is applied.
+// Epochs: a sentence with a time belongs to the epoch of that time; one time is one epoch,
+// completed once. A sentence without a time (GSV, GSA, VTG, an RMC or GGA with an empty time)
+// joins the epoch being gathered. The receiver's cycle is learned from its own order: the
+// sentence that ends it is the last one before the time changes, unless the values show that
+// the untimed sentences there begin the next cycle (a VTG with the next RMC's speed and course,
+// a GSA with the next GGA's HDOP), or the receiver paused after another one. Once learned, an
+// epoch completes on that sentence at once and what follows begins the next epoch; until then,
+// and when the cycle changes, it completes on the first sentence of the next time. Sentences
+// before the first time join the first epoch. A timed sentence for a time already completed
+// makes no second fix and is not applied. Nothing is allocated per line.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -24,6 +32,7 @@ class NmeaDecoder {
     enum class Outcome : std::uint8_t {
         skipped,         // not NMEA, a talker or type not read, or longer than any sentence
         dropped,         // bad or missing checksum, or malformed: nothing of it applied
+        late,            // of a time whose epoch has completed: nothing of it applied
         gathered,        // taken into the current epoch
         epoch_complete,  // `epoch` holds a completed epoch
     };
@@ -34,20 +43,62 @@ class NmeaDecoder {
     // After epoch_complete: true while the same line completed a further epoch (a receiver
     // that changed its cycle); call until false.
     bool take_pending(FixReport& epoch);
+    // The receiver paused after the line taken last: its cycle ends there. True when an epoch
+    // with a time was gathering and is now completed into `epoch`.
+    bool take_pause(FixReport& epoch);
     // The end of the input: true when a gathered epoch was completed into `epoch`.
     bool finish(FixReport& epoch);
 
+    // How an epoch's timed sentences place the untimed ones around them.
+    struct Anchors {
+        bool has_motion = false, has_course = false, has_hdop = false;
+        double speed_mps = 0, course_deg = 0, hdop = 0;
+    };
+    // An untimed sentence met between two times, and what it can be placed by.
+    struct GapEntry {
+        SentenceId id;
+        enum class Kind : std::uint8_t { plain, motion, hdop } kind = Kind::plain;
+        bool has_course = false;
+        double value = 0, course_deg = 0;
+    };
+    // The untimed sentences between the last timed sentence of one time and the first of the
+    // next.
+    struct Gap {
+        static constexpr std::size_t kMaxEntries = 48;
+        std::array<GapEntry, kMaxEntries> entries{};
+        std::uint8_t count = 0;
+        bool spoiled = false;     // a sentence of it was dropped or lost, or it had too many
+        bool open_group = false;  // a GSV group has begun and not ended
+        bool has_before = false;
+        SentenceId before;  // the last timed sentence before the gap
+        Anchors anchors_before;
+    };
+
   private:
-    void follow_cycle(const NmeaSentence& sentence, bool& completed, FixReport& epoch);
+    Outcome follow_cycle(const NmeaSentence& sentence, FixReport& epoch);
+    bool is_late(const NmeaSentence& sentence) const;
+    void note_timed(const NmeaSentence& sentence);
+    void note_untimed(const NmeaSentence& sentence);
+    void learn_from_gap(const Gap& gap);
+    bool worth_completing() const;
     void complete_into(FixReport& out);
+    void complete_by_time(FixReport& epoch);
+    void forget_cycle();
 
     NmeaFields fields_;  // of the line taken last
     NmeaEpoch current_;
     NmeaCarried carried_;
     SentenceId learned_last_;
     bool cycle_learned_ = false;
-    bool just_completed_by_last_ = false;  // the previous epoch ended on the learned sentence
-    std::int32_t completed_time_ms_ = -1;
+    std::array<std::int32_t, 4> shown_times_{-1, -1, -1, -1};  // of the epochs completed last
+    std::uint8_t next_shown_ = 0;
+    // The untimed sentences around the times: the gap that is open, and the one before it,
+    // which waits for the anchors of the time after it.
+    std::int32_t last_timed_ms_ = -1;
+    Anchors anchors_;            // of the time of the last timed sentence
+    std::array<Gap, 2> gaps_{};  // the open one and the one before it, in turn
+    std::uint8_t open_gap_ = 0;
+    bool has_previous_gap_ = false;
     bool has_pending_ = false;
     FixReport pending_;
 };

@@ -1,6 +1,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "sources/nmea.h"
 
@@ -12,85 +13,260 @@ bool is_address_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+bool has_nmea_form(std::string_view line) {
+    return line.size() >= 3 && (line[0] == '$' || line[0] == '!') && is_address_char(line[1]) &&
+           is_address_char(line[2]);
+}
+
 std::string_view without_line_end(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     return line;
 }
 
-// A line whose end was lost runs into the next sentence: the sentence read is the last one
-// begun on the line, which its own checksum then has to prove whole.
+// The last sentence begun on the line: bytes before a '$' or '!' (a binary protocol sharing the
+// port, or a sentence cut off by the next one) are passed over, and the sentence's own checksum
+// then has to prove it whole. Empty when the line has no '$' or '!'.
 std::string_view last_sentence(std::string_view line) {
-    if (line.size() < 2) return line;
-    const char* rest = line.data() + 1;
-    const std::size_t rest_size = line.size() - 1;
-    const auto at = [&](char c) -> std::size_t {
-        const void* found = memrchr(rest, c, rest_size);
-        return found == nullptr
-                   ? 0
-                   : static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
+    if (has_nmea_form(line) && line.find_first_of("$!", 1) == std::string_view::npos) return line;
+    const auto at = [&](char c) -> const char* {
+        return static_cast<const char*>(memrchr(line.data(), c, line.size()));
     };
-    const std::size_t start = std::max(at('$'), at('!'));
-    return start == 0 ? line : line.substr(start);
+    const char* start = std::max(at('$'), at('!'));
+    if (start == nullptr) return {};
+    return line.substr(static_cast<std::size_t>(start - line.data()));
+}
+
+bool is_fix_sentence(NmeaType type) {
+    return type == NmeaType::gga || type == NmeaType::rmc || type == NmeaType::gll ||
+           type == NmeaType::gns;
+}
+
+std::size_t slot_of(NmeaTalker talker, NmeaType type) {
+    return static_cast<std::size_t>(talker) * static_cast<std::size_t>(NmeaType::count) +
+           static_cast<std::size_t>(type);
+}
+
+// Whether the epoch holds a sentence of the type and talker already.
+bool holds(const NmeaEpoch& e, const NmeaSentence& s) {
+    return e.ordinals[slot_of(s.talker, s.type)] != 0;
+}
+
+bool holds_fix_sentence(const NmeaEpoch& e) {
+    for (std::size_t t = 0; t < static_cast<std::size_t>(NmeaTalker::count); ++t) {
+        for (NmeaType type : {NmeaType::gga, NmeaType::rmc, NmeaType::gll, NmeaType::gns}) {
+            if (e.ordinals[slot_of(static_cast<NmeaTalker>(t), type)] != 0) return true;
+        }
+    }
+    return false;
+}
+
+using Anchors = NmeaDecoder::Anchors;
+using GapEntry = NmeaDecoder::GapEntry;
+
+bool same_course(double a, double b) {
+    const double d = std::fabs(a - b);
+    return std::min(d, 360 - d) <= 0.05;
+}
+
+// Whether an untimed sentence says what the timed sentences of an epoch say: a VTG the RMC's
+// speed and course, a GSA the GGA's HDOP (to the digits either gives).
+bool matches(const GapEntry& entry, const Anchors& anchors) {
+    if (entry.kind == GapEntry::Kind::motion) {
+        if (!anchors.has_motion || std::fabs(entry.value - anchors.speed_mps) > 0.02) return false;
+        return !entry.has_course || !anchors.has_course ||
+               same_course(entry.course_deg, anchors.course_deg);
+    }
+    if (entry.kind == GapEntry::Kind::hdop) {
+        return anchors.has_hdop && std::fabs(entry.value - anchors.hdop) <= 0.051;
+    }
+    return false;
+}
+
+// Whether a line that does not begin with a sentence ends with one: its address read and its
+// line ending in a checksum's form, so that noise with a '$' in it is not taken for one.
+bool ends_with_sentence(std::string_view line) {
+    line = without_line_end(line);
+    if (line.size() < 4 || line[line.size() - 3] != '*') return false;
+    const std::string_view sentence = last_sentence(line);
+    NmeaTalker talker{};
+    NmeaType type{};
+    return has_nmea_form(sentence) && scan_address(sentence, talker, type) == NmeaScan::ok;
 }
 
 }  // namespace
 
 bool is_nmea_sentence(std::string_view line) {
-    return line.size() >= 3 && (line[0] == '$' || line[0] == '!') && is_address_char(line[1]) &&
-           is_address_char(line[2]);
+    if (has_nmea_form(line)) return true;
+    if (line.empty() || line.front() == '#' || line.front() == '{') return false;
+    return ends_with_sentence(line);
 }
 
 NmeaDecoder::Outcome NmeaDecoder::take_line(std::string_view line, FixReport& epoch) {
-    line = without_line_end(line);
-    if (line.size() > kMaxNmeaLineLength || !is_nmea_sentence(line)) return Outcome::skipped;
-    line = last_sentence(line);
-    if (!is_nmea_sentence(line) ||
+    line = last_sentence(without_line_end(line));
+    if (line.size() > kMaxNmeaLineLength || !has_nmea_form(line) ||
         scan_address(line, fields_.talker, fields_.type) != NmeaScan::ok) {
         return Outcome::skipped;
     }
     NmeaSentence sentence;
     if (scan_fields(line, fields_) != NmeaScan::ok || !decode_sentence(fields_, sentence)) {
+        gaps_[open_gap_].spoiled = true;  // a gap missing a sentence teaches nothing
         return Outcome::dropped;
     }
-    bool completed = false;
-    follow_cycle(sentence, completed, epoch);
-    return completed ? Outcome::epoch_complete : Outcome::gathered;
+    return follow_cycle(sentence, epoch);
 }
 
-// The epoch bookkeeping of one sentence: a new time closes the epoch (and teaches the cycle's
-// last sentence once a whole cycle has been seen), the learned last sentence completes it.
-void NmeaDecoder::follow_cycle(const NmeaSentence& sentence, bool& completed, FixReport& epoch) {
-    if (just_completed_by_last_) {
-        just_completed_by_last_ = false;
-        // After the cycle's last sentence comes a new time; anything else means it was not.
-        if (!sentence.has_time || sentence.time.ms_of_day == completed_time_ms_) {
-            cycle_learned_ = false;
+// The epoch bookkeeping of one sentence: a new time completes the epoch being gathered (and
+// teaches the cycle's last sentence once a whole cycle has been seen), the learned last
+// sentence completes it at once.
+NmeaDecoder::Outcome NmeaDecoder::follow_cycle(const NmeaSentence& sentence, FixReport& epoch) {
+    bool completed = false;
+    Gap& gap = gaps_[open_gap_];
+    if (gap.open_group && sentence.type != NmeaType::gsv) gap.spoiled = true;  // a part lost
+    gap.open_group = sentence.type == NmeaType::gsv && !sentence.ends_group();
+    if (sentence.has_time) {
+        if (is_late(sentence)) {
+            forget_cycle();  // the cycle was taken to end before this sentence
+            return Outcome::late;
         }
-    }
-    if (sentence.has_time && current_.time_ms >= 0 && sentence.time.ms_of_day != current_.time_ms) {
-        if (cycle_learned_) {
-            cycle_learned_ = false;  // the receiver changed its cycle: learn it again
-        } else if (current_.whole && current_.has_last) {
-            learned_last_ = current_.last;
-            cycle_learned_ = true;
+        if (current_.time_ms >= 0 && sentence.time.ms_of_day != current_.time_ms) {
+            complete_by_time(epoch);
+            completed = true;
         }
+        note_timed(sentence);
+    } else if (current_.time_ms < 0 && is_fix_sentence(sentence.type) &&
+               holds(current_, sentence)) {
+        // A receiver without a time: its fix sentence coming again begins the next cycle.
         complete_into(epoch);
         completed = true;
         current_.whole = true;
     }
     const bool ended = gather_sentence(current_, sentence);
+    if (ended && sentence.has_time) {
+        Gap& open = gaps_[open_gap_];
+        open.has_before = true;
+        open.before = current_.last;
+    } else if (ended) {
+        note_untimed(sentence);
+    }
     if (cycle_learned_ && ended && current_.last == learned_last_) {
-        completed_time_ms_ = current_.time_ms;
         complete_into(completed ? pending_ : epoch);
         has_pending_ = completed;
         completed = true;
-        just_completed_by_last_ = true;
         current_.whole = true;
     }
+    return completed ? Outcome::epoch_complete : Outcome::gathered;
+}
+
+bool NmeaDecoder::is_late(const NmeaSentence& sentence) const {
+    const std::int32_t time = sentence.time.ms_of_day;
+    if (time == current_.time_ms) return false;
+    return std::find(shown_times_.begin(), shown_times_.end(), time) != shown_times_.end();
+}
+
+// A timed sentence: a new time closes the gap of untimed sentences before it, and the gap
+// before that one, whose both sides are now known, may teach where the cycle ends.
+void NmeaDecoder::note_timed(const NmeaSentence& s) {
+    const std::int32_t time = s.time.ms_of_day;
+    if (time != last_timed_ms_) {
+        if (has_previous_gap_) learn_from_gap(gaps_[open_gap_ ^ 1]);
+        Gap& closed = gaps_[open_gap_];
+        has_previous_gap_ = last_timed_ms_ >= 0 && closed.has_before;
+        closed.anchors_before = anchors_;
+        open_gap_ ^= 1;
+        anchors_ = Anchors{};
+        last_timed_ms_ = time;
+    }
+    Gap& open = gaps_[open_gap_];
+    open.count = 0;  // untimed sentences between two of one time are inside its cycle
+    open.spoiled = false;
+    open.open_group = false;
+    open.has_before = false;
+    if (s.type == NmeaType::rmc && s.has_speed) {
+        anchors_.has_motion = true;
+        anchors_.speed_mps = s.speed_mps;
+        anchors_.has_course = s.has_course;
+        anchors_.course_deg = s.course_deg;
+    }
+    if ((s.type == NmeaType::gga || s.type == NmeaType::gns) && s.has_hdop && !anchors_.has_hdop) {
+        anchors_.has_hdop = true;
+        anchors_.hdop = s.hdop;
+    }
+}
+
+void NmeaDecoder::note_untimed(const NmeaSentence& s) {
+    Gap& gap = gaps_[open_gap_];
+    if (gap.count == Gap::kMaxEntries) {
+        gap.spoiled = true;  // more than any cycle holds
+        return;
+    }
+    GapEntry& entry = gap.entries[gap.count++];
+    entry.id = current_.last;
+    entry.kind = GapEntry::Kind::plain;
+    if (s.type == NmeaType::vtg && s.has_speed) {
+        entry.kind = GapEntry::Kind::motion;
+        entry.value = s.speed_mps;
+        entry.has_course = s.has_course;
+        entry.course_deg = s.course_deg;
+    } else if (s.type == NmeaType::gsa && s.has_hdop) {
+        entry.kind = GapEntry::Kind::hdop;
+        entry.value = s.hdop;
+    }
+}
+
+// The untimed sentences of a gap that say what the time before them says end its cycle; those
+// that say what the time after them says begin the next. One without values goes with the
+// nearest one that has them. The cycle then ends on the last that ends it, or on the timed
+// sentence before the gap when none does.
+void NmeaDecoder::learn_from_gap(const Gap& gap) {
+    if (gap.spoiled || gap.count == 0 || !gap.has_before) return;
+    int last_tail = -1, first_head = -1;
+    for (int k = 0; k < gap.count; ++k) {
+        const GapEntry& entry = gap.entries[static_cast<std::size_t>(k)];
+        const bool before = matches(entry, gap.anchors_before);
+        const bool after = matches(entry, anchors_);
+        if (before && !after) last_tail = k;
+        if (after && !before && first_head < 0) first_head = k;
+    }
+    if (last_tail < 0 && first_head < 0) return;
+    int ending = gap.count;  // how many of the gap end the cycle
+    if (first_head < 0) {
+        ending = gap.count;
+    } else if (last_tail < 0) {
+        ending = 0;
+    } else if (last_tail < first_head) {
+        ending = (last_tail + first_head) / 2 + 1;
+    } else {
+        return;  // the values contradict each other
+    }
+    learned_last_ = ending > 0 ? gap.entries[static_cast<std::size_t>(ending - 1)].id : gap.before;
+    cycle_learned_ = true;
+}
+
+void NmeaDecoder::complete_by_time(FixReport& epoch) {
+    if (cycle_learned_) {
+        forget_cycle();  // the learned last sentence did not come: the receiver changed its cycle
+    } else if (current_.whole && current_.has_last) {
+        learned_last_ = current_.last;
+        cycle_learned_ = true;
+    }
+    complete_into(epoch);
+    current_.whole = true;
+}
+
+void NmeaDecoder::forget_cycle() {
+    cycle_learned_ = false;
+}
+
+bool NmeaDecoder::worth_completing() const {
+    return current_.any && (current_.time_ms >= 0 || holds_fix_sentence(current_));
 }
 
 void NmeaDecoder::complete_into(FixReport& out) {
     complete_epoch(current_, carried_, out);
+    if (current_.time_ms >= 0) {
+        shown_times_[next_shown_] = current_.time_ms;
+        next_shown_ = static_cast<std::uint8_t>((next_shown_ + 1) % shown_times_.size());
+    }
     current_.restart();
 }
 
@@ -101,9 +277,17 @@ bool NmeaDecoder::take_pending(FixReport& epoch) {
     return true;
 }
 
+bool NmeaDecoder::take_pause(FixReport& epoch) {
+    if (current_.time_ms < 0 || !current_.has_last) return false;
+    learned_last_ = current_.last;
+    cycle_learned_ = true;
+    complete_into(epoch);
+    current_.whole = true;
+    return true;
+}
+
 bool NmeaDecoder::finish(FixReport& epoch) {
-    just_completed_by_last_ = false;
-    if (!current_.any) return false;
+    if (!worth_completing()) return false;
     complete_into(epoch);
     return true;
 }

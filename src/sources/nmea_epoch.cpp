@@ -12,7 +12,22 @@ bool said_no_fix(const NmeaSentence& s) {
     return s.validity == NmeaValidity::invalid;
 }
 
+// A sentence without a time says nothing about the epoch's position when a timed one does:
+// what it says is kept apart and used only by an epoch that has no timed sentence at all.
+void gather_untimed_position(NmeaEpoch& e, const NmeaSentence& s) {
+    if (said_no_fix(s)) e.untimed_invalid = true;
+    if (s.has_coordinates && !said_no_fix(s)) {
+        e.untimed_coordinates = true;
+        e.untimed_latitude_deg = s.latitude_deg;
+        e.untimed_longitude_deg = s.longitude_deg;
+    }
+}
+
 void gather_position(NmeaEpoch& e, const NmeaSentence& s) {
+    if (!s.has_time) {
+        gather_untimed_position(e, s);
+        return;
+    }
     if (said_no_fix(s)) e.said_invalid = true;
     if (s.has_coordinates && !said_no_fix(s)) {
         e.has_coordinates = true;
@@ -37,6 +52,10 @@ void gather_motion(NmeaEpoch& e, const NmeaSentence& s) {
 }
 
 void gather_fix_quality(NmeaEpoch& e, const NmeaSentence& s) {
+    if (!s.has_time && s.type != NmeaType::gsa) {
+        if (s.has_hdop && !e.has_fix_hdop) e.has_fix_hdop = true, e.fix_hdop = s.hdop;
+        return;
+    }
     if (s.type == NmeaType::gsa) {
         e.gsa_dimension = std::max(e.gsa_dimension, s.dimension);
         if (s.has_hdop) e.has_gsa_hdop = true, e.gsa_hdop = s.hdop;
@@ -151,21 +170,60 @@ void complete_date(const NmeaEpoch& e, NmeaCarried& c, FixReport& out) {
     out.day = c.date.day;
 }
 
-FixDimension dimension_of(const NmeaEpoch& e) {
+bool is_fix_kind(FixDimension d) {
+    return d == FixDimension::two_d || d == FixDimension::three_d;
+}
+
+// The kind of a fix that the timed sentences say is valid: the GSA's 2D or 3D, else the GGA's or
+// GNS's, else the one stated last by any of them, else RMC's or GLL's 2D. A GSA saying there is
+// no fix does not undo a fix its epoch's timed sentences report.
+FixDimension kind_of_fix(const NmeaEpoch& e, const NmeaCarried& c) {
+    if (is_fix_kind(e.gsa_dimension)) return e.gsa_dimension;
+    if (is_fix_kind(e.fix_dimension)) return e.fix_dimension;
+    if (is_fix_kind(c.last_kind)) return c.last_kind;
+    return e.weak_dimension;
+}
+
+// The kind stated by the epoch's GSA, GGA or GNS, kept for epochs that state none.
+void carry_kind(const NmeaEpoch& e, NmeaCarried& c) {
+    if (is_fix_kind(e.gsa_dimension)) {
+        c.last_kind = e.gsa_dimension;
+    } else if (is_fix_kind(e.fix_dimension)) {
+        c.last_kind = e.fix_dimension;
+    }
+}
+
+FixDimension dimension_without_fix(const NmeaEpoch& e) {
     if (e.gsa_dimension != FixDimension::unknown) return e.gsa_dimension;
     if (e.fix_dimension != FixDimension::unknown) return e.fix_dimension;
     return e.weak_dimension;
 }
 
-void complete_position(const NmeaEpoch& e, FixReport& out) {
-    out.dimension = dimension_of(e);
-    out.has_position = e.has_coordinates && !e.said_invalid && out.dimension != FixDimension::none;
+// The position an epoch reports: its timed sentences', or, in an epoch without a timed
+// sentence, its untimed ones'.
+struct SaidPosition {
+    bool coordinates = false, invalid = false;
+    double latitude_deg = 0, longitude_deg = 0;
+};
+
+SaidPosition said_position(const NmeaEpoch& e) {
+    if (e.time_ms >= 0) return {e.has_coordinates, e.said_invalid, e.latitude_deg, e.longitude_deg};
+    return {e.untimed_coordinates, e.untimed_invalid, e.untimed_latitude_deg,
+            e.untimed_longitude_deg};
+}
+
+void complete_position(const NmeaEpoch& e, NmeaCarried& c, FixReport& out) {
+    const SaidPosition said = said_position(e);
+    out.has_position = said.coordinates && !said.invalid;
     if (!out.has_position) {
-        if (e.said_invalid) out.dimension = FixDimension::none;
+        out.dimension = said.invalid ? FixDimension::none : dimension_without_fix(e);
+        carry_kind(e, c);
         return;
     }
-    out.latitude_deg = e.latitude_deg;
-    out.longitude_deg = e.longitude_deg;
+    out.dimension = kind_of_fix(e, c);
+    carry_kind(e, c);
+    out.latitude_deg = said.latitude_deg;
+    out.longitude_deg = said.longitude_deg;
     out.has_altitude = e.has_altitude;
     out.altitude_msl_m = e.altitude_msl_m;
     out.has_speed = e.has_speed;
@@ -224,7 +282,7 @@ void complete_epoch(const NmeaEpoch& e, NmeaCarried& c, FixReport& out) {
         out.second = e.time.second;
     }
     complete_date(e, c, out);
-    complete_position(e, out);
+    complete_position(e, c, out);
     out.has_hdop = e.has_gsa_hdop || e.has_fix_hdop;
     out.hdop = e.has_gsa_hdop ? e.gsa_hdop : e.fix_hdop;
     out.has_pdop = e.has_pdop;

@@ -51,7 +51,10 @@ struct NmeaEpochState {
     NmeaDate date;
     bool has_coordinates = false;
     double latitude_deg = 0, longitude_deg = 0;
-    bool said_invalid = false;  // a sentence said there is no fix
+    bool said_invalid = false;  // a timed sentence said there is no fix
+    // What sentences without a time said of the position, for an epoch with no timed one.
+    bool untimed_invalid = false, untimed_coordinates = false;
+    double untimed_latitude_deg = 0, untimed_longitude_deg = 0;
     FixDimension gsa_dimension = FixDimension::unknown;
     FixDimension fix_dimension = FixDimension::unknown;   // GGA, GNS
     FixDimension weak_dimension = FixDimension::unknown;  // RMC, GLL
@@ -86,6 +89,7 @@ struct NmeaCarried {
     bool has_date = false;
     NmeaDate date;
     std::int32_t last_time_ms = -1;
+    FixDimension last_kind = FixDimension::unknown;  // 2D or 3D, as GSA, GGA or GNS stated last
     bool has_view = false;
     std::uint16_t in_view_count = 0;
     std::array<SatelliteReport, FixReport::kMaxSatellites> in_view{};

@@ -7,7 +7,9 @@ namespace {
 constexpr double kMpsPerKnot = 1852.0 / 3600.0;
 constexpr double kMpsPerKmh = 1000.0 / 3600.0;
 constexpr double kMaxSpeedKnots = 10000;
-constexpr double kMaxDop = 100;
+// The standard gives a DOP as x.x without a limit; receivers send 99.99 and more under poor
+// geometry, which is a value like any other.
+constexpr double kMaxDop = 1e6;
 
 enum class Gnss : std::uint8_t { mixed, gps, glonass, galileo, beidou, qzss };
 
@@ -157,8 +159,12 @@ std::int16_t gpsd_satellite_number(NmeaTalker talker, int system_id, int id) {
     switch (gnss_of(talker, system_id)) {
         case Gnss::mixed:
         case Gnss::gps:
-            if (in(id, 1, 96) || in(id, 193, 202) || in(id, 301, 336) || in(id, 401, 463)) {
+            // Without a system ID: 193-200 are QZSS and 201-237 BeiDou (u-blox's numbers, which
+            // gpsd moves to 401 and up).
+            if (in(id, 1, 96) || in(id, 193, 200) || in(id, 301, 336) || in(id, 401, 463)) {
                 number = id;
+            } else if (in(id, 201, 237)) {
+                number = id + 200;
             } else if (in(id, 120, 158)) {
                 number = id - 87;  // an SBAS PRN as its NMEA number
             }

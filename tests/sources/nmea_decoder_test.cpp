@@ -185,7 +185,8 @@ const NoFix kNoFixes[] = {
     {"gga_quality_0", {sentence("GPGGA,120000,4807.038,N,01131.000,E,0,00,,,M,,M,,")}},
     {"rmc_void", {sentence("GPRMC,120000,V,4807.038,N,01131.000,E,1.0,84.4,230394,,")}},
     {"rmc_faa_not_valid", {sentence("GPRMC,120000,A,4807.038,N,01131.000,E,1.0,,230394,,,N")}},
-    {"gsa_mode_1", {rmc("120000"), sentence("GPGSA,A,1,,,,,,,,,,,,,,,")}},
+    {"gsa_mode_1",
+     {sentence("GPGGA,120000,,,,,0,00,,,M,,M,,"), sentence("GPGSA,A,1,,,,,,,,,,,,,,,")}},
     {"all_zero", {sentence("GPGLL,0000.0000,N,00000.0000,E,120000,,")}},
     {"empty_coordinates", {sentence("GPGGA,120000,,,,,1,04,1.0,,,,,,")}},
     {"gll_void", {sentence("GPGLL,4807.038,N,01131.000,E,120000,V,N")}},
@@ -314,12 +315,28 @@ TEST(NmeaSatellites, GpsdNumbers) {
         int system_id, id, number;
     };
     const Case cases[] = {
-        {NmeaTalker::gp, 0, 7, 7},     {NmeaTalker::gp, 0, 46, 46},   {NmeaTalker::gp, 0, 133, 46},
-        {NmeaTalker::gp, 0, 193, 193}, {NmeaTalker::gl, 0, 1, 65},    {NmeaTalker::gl, 0, 70, 70},
-        {NmeaTalker::ga, 0, 36, 336},  {NmeaTalker::ga, 0, 102, 302}, {NmeaTalker::gb, 0, 13, 413},
-        {NmeaTalker::gb, 0, 219, 419}, {NmeaTalker::gq, 0, 2, 194},   {NmeaTalker::gn, 2, 82, 82},
-        {NmeaTalker::gn, 3, 27, 327},  {NmeaTalker::gn, 4, 33, 433},  {NmeaTalker::gn, 0, 73, 73},
-        {NmeaTalker::gp, 0, 0, 0},     {NmeaTalker::gp, 0, 999, 0},
+        {NmeaTalker::gp, 0, 7, 7},
+        {NmeaTalker::gp, 0, 46, 46},
+        {NmeaTalker::gp, 0, 133, 46},
+        {NmeaTalker::gp, 0, 193, 193},
+        {NmeaTalker::gl, 0, 1, 65},
+        {NmeaTalker::gl, 0, 70, 70},
+        {NmeaTalker::ga, 0, 36, 336},
+        {NmeaTalker::ga, 0, 102, 302},
+        {NmeaTalker::gb, 0, 13, 413},
+        {NmeaTalker::gb, 0, 219, 419},
+        {NmeaTalker::gq, 0, 2, 194},
+        {NmeaTalker::gn, 2, 82, 82},
+        {NmeaTalker::gn, 3, 27, 327},
+        {NmeaTalker::gn, 4, 33, 433},
+        {NmeaTalker::gn, 0, 73, 73},
+        {NmeaTalker::gp, 0, 0, 0},
+        {NmeaTalker::gp, 0, 999, 0},
+        // Before NMEA 4.10, without a system ID: QZSS 193-197, BeiDou 201-235 (gpsd's 401 on).
+        {NmeaTalker::gp, 0, 197, 197},
+        {NmeaTalker::gp, 0, 201, 401},
+        {NmeaTalker::gp, 0, 235, 435},
+        {NmeaTalker::gn, 0, 202, 402},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gpsd_satellite_number(c.talker, c.system_id, c.id), c.number)
