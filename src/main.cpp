@@ -18,6 +18,7 @@
 
 #include "console/output_file.h"
 #include "console/png.h"
+#include "console/shared_library.h"
 #include "console/stop_signals.h"
 #include "control/program.h"
 #include "control/serial_speed.h"
@@ -230,6 +231,9 @@ int run(const Options& o) {
     } catch (const ProgramEnd& end) {
         std::cerr << end.message << "\n";
         return end.status;
+    } catch (const MissingLibrary& missing) {
+        std::cerr << "orbiline: " << missing.what() << "\n";
+        return kMissingLibraryStatus;
     }
     Program p(*host);
     p.script = std::move(script);
@@ -253,6 +257,9 @@ int run(const Options& o) {
     } catch (const ProgramEnd& end) {
         if (!end.message.empty()) std::cerr << end.message << "\n";
         status = end.status;
+    } catch (const MissingLibrary& missing) {
+        std::cerr << "orbiline: " << missing.what() << "\n";
+        status = kMissingLibraryStatus;
     } catch (const std::exception& e) {
         std::cerr << "orbiline: internal error: " << e.what() << "\n";
         status = 1;

@@ -477,6 +477,10 @@ class SerialPort final : public ChannelImpl {
 
 }  // namespace
 
+// Serial devices belong to the group dialout: a user outside it may not open them.
+constexpr const char* kDialoutHint =
+    "; serial ports need the group dialout: sudo adduser $USER dialout, then log in again";
+
 std::unique_ptr<ChannelImpl> open_serial_port(std::string_view port_name, const std::string& device,
                                               const SerialOptions& options) {
     if (!speed_for(options.baud)) throw ChannelError(64, "serial speed");
@@ -484,7 +488,8 @@ std::unique_ptr<ChannelImpl> open_serial_port(std::string_view port_name, const 
     int fd = open_device(device, options, err);
     if (fd < 0)
         throw ChannelError(open_error_number(err, OpenPurpose::Port),
-                           device + ": " + std::generic_category().message(err));
+                           device + ": " + std::generic_category().message(err) +
+                               (err == EACCES || err == EPERM ? kDialoutHint : ""));
     return std::make_unique<SerialPort>(port_name, device, options, fd);
 }
 

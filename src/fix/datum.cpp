@@ -1,11 +1,11 @@
 #include "fix/datum.h"
 
-#include <dlfcn.h>
 #include <proj.h>
 
 #include <cmath>
 #include <stdexcept>
 
+#include "console/shared_library.h"
 #include "control/program.h"
 
 namespace orbiline {
@@ -15,57 +15,50 @@ namespace {
 // Japan and its outlying islands, in degrees: where the transformation is chosen for.
 constexpr double kJapanWest = 122.0, kJapanSouth = 20.0, kJapanEast = 154.0, kJapanNorth = 46.0;
 
+// Every PROJ function the service calls: add one here and it is in the table and loaded.
+#define ORBILINE_PROJ_FUNCTIONS(F) \
+    F(proj_context_create)         \
+    F(proj_context_destroy)        \
+    F(proj_context_errno)          \
+    F(proj_context_errno_string)   \
+    F(proj_area_create)            \
+    F(proj_area_set_bbox)          \
+    F(proj_area_destroy)           \
+    F(proj_create_crs_to_crs)      \
+    F(proj_destroy)                \
+    F(proj_errno_reset)            \
+    F(proj_errno)                  \
+    F(proj_trans)
+
+struct ProjFunctions {
+    ORBILINE_PROJ_FUNCTIONS(ORBILINE_LIBRARY_MEMBER)
+};
+
 // PROJ, loaded when the first service is made: a run that converts nothing does not pay for
 // loading PROJ and the many libraries it needs. The library stays mapped once loaded.
-class ProjLibrary {
-  public:
-    ProjLibrary() : handle_(dlopen(ORBILINE_PROJ_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
-        if (!handle_) throw std::runtime_error(std::string("PROJ: ") + dlerror());
-    }
-    ~ProjLibrary() { dlclose(handle_); }
-    ProjLibrary(const ProjLibrary&) = delete;
-    ProjLibrary& operator=(const ProjLibrary&) = delete;
-
-    template <typename Function>
-    Function* function(const char* name) const {
-        void* address = dlsym(handle_, name);
-        if (!address) throw std::runtime_error(std::string("PROJ: no ") + name);
-        return reinterpret_cast<Function*>(address);
-    }
-
-  private:
-    void* handle_;
-};
-
-#define ORBILINE_PROJ_FUNCTION(name) \
-    decltype(&::name) name = library.function<decltype(::name)>(#name)
-
-// The PROJ functions the service calls, under their own names.
-struct ProjFunctions {
-    ProjLibrary library;
-    ORBILINE_PROJ_FUNCTION(proj_context_create);
-    ORBILINE_PROJ_FUNCTION(proj_context_destroy);
-    ORBILINE_PROJ_FUNCTION(proj_context_errno);
-    ORBILINE_PROJ_FUNCTION(proj_context_errno_string);
-    ORBILINE_PROJ_FUNCTION(proj_area_create);
-    ORBILINE_PROJ_FUNCTION(proj_area_set_bbox);
-    ORBILINE_PROJ_FUNCTION(proj_area_destroy);
-    ORBILINE_PROJ_FUNCTION(proj_create_crs_to_crs);
-    ORBILINE_PROJ_FUNCTION(proj_destroy);
-    ORBILINE_PROJ_FUNCTION(proj_errno_reset);
-    ORBILINE_PROJ_FUNCTION(proj_errno);
-    ORBILINE_PROJ_FUNCTION(proj_trans);
-};
-
-#undef ORBILINE_PROJ_FUNCTION
+ORBILINE_LIBRARY_LOADER(load_proj, ProjFunctions, kProjLibrary, ORBILINE_PROJ_FUNCTIONS)
 
 }  // namespace
 
 struct DatumService::Impl {
-    ProjFunctions proj;
+    ProjFunctions proj = load_proj();
     PJ_CONTEXT* context = nullptr;
     PJ* tokyo_to_wgs84 = nullptr;
 
+    Impl() {
+        context = proj.proj_context_create();
+        if (!context) throw std::runtime_error("PROJ: no context");
+        PJ_AREA* japan = proj.proj_area_create();
+        proj.proj_area_set_bbox(japan, kJapanWest, kJapanSouth, kJapanEast, kJapanNorth);
+        tokyo_to_wgs84 = proj.proj_create_crs_to_crs(context, "EPSG:4301", "EPSG:4326", japan);
+        proj.proj_area_destroy(japan);
+        if (!tokyo_to_wgs84)
+            throw std::runtime_error(
+                std::string("PROJ: Tokyo datum to WGS-84: ") +
+                proj.proj_context_errno_string(context, proj.proj_context_errno(context)));
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
     ~Impl() {
         if (tokyo_to_wgs84) proj.proj_destroy(tokyo_to_wgs84);
         if (context) proj.proj_context_destroy(context);
@@ -104,33 +97,29 @@ struct DatumService::Impl {
     }
 };
 
-DatumService::DatumService() : impl_(std::make_unique<Impl>()) {
-    const ProjFunctions& proj = impl_->proj;
-    impl_->context = proj.proj_context_create();
-    if (!impl_->context) throw std::runtime_error("PROJ: no context");
-    PJ_AREA* japan = proj.proj_area_create();
-    proj.proj_area_set_bbox(japan, kJapanWest, kJapanSouth, kJapanEast, kJapanNorth);
-    impl_->tokyo_to_wgs84 =
-        proj.proj_create_crs_to_crs(impl_->context, "EPSG:4301", "EPSG:4326", japan);
-    proj.proj_area_destroy(japan);
-    if (!impl_->tokyo_to_wgs84)
-        throw std::runtime_error(std::string("PROJ: Tokyo datum to WGS-84: ") +
-                                 proj.proj_context_errno_string(
-                                     impl_->context, proj.proj_context_errno(impl_->context)));
-}
-
+DatumService::DatumService() = default;
 DatumService::~DatumService() = default;
 
+const DatumService::Impl& DatumService::impl() const {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    return *impl_;
+}
+
+void DatumService::load() const {
+    impl();
+}
+
 std::optional<LatLon> DatumService::tokyo_to_wgs84(LatLon tokyo) const {
-    return impl_->convert(tokyo, PJ_FWD);
+    return impl().convert(tokyo, PJ_FWD);
 }
 
 std::optional<LatLon> DatumService::wgs84_to_tokyo(LatLon wgs84) const {
-    return impl_->convert(wgs84, PJ_INV);
+    return impl().convert(wgs84, PJ_INV);
 }
 
 const DatumService& datum_service(Program& p) {
     if (!p.datum) p.datum = std::make_unique<DatumService>();
+    p.datum->load();
     return *p.datum;
 }
 

@@ -1,7 +1,9 @@
 // The datum service: positions between the Tokyo datum (EPSG:4301) and WGS-84 (EPSG:4326), by
-// the transformation PROJ itself chooses for Japan. Create it once (it opens PROJ's database)
-// and convert as often as needed: a conversion allocates nothing. Angles are degrees, latitude
-// first; heights pass unchanged. A point PROJ cannot convert gives nullopt.
+// the transformation PROJ itself chooses for Japan. Create it once and convert as often as
+// needed: PROJ is loaded and its database opened at the first conversion (or load()), so that
+// input that needs no conversion needs no PROJ; after that a conversion allocates nothing.
+// Angles are degrees, latitude first; heights pass unchanged. A point PROJ cannot convert gives
+// nullopt.
 #pragma once
 #include <memory>
 #include <optional>
@@ -15,22 +17,27 @@ struct LatLon {
 
 class DatumService {
   public:
-    // Throws std::runtime_error with PROJ's own words when the transformation cannot be made.
     DatumService();
     ~DatumService();
     DatumService(const DatumService&) = delete;
     DatumService& operator=(const DatumService&) = delete;
 
+    // Each of these loads PROJ if it is not loaded yet: they throw MissingLibrary when PROJ is
+    // not installed, std::runtime_error with PROJ's own words when the transformation cannot
+    // be made.
+    void load() const;
     std::optional<LatLon> tokyo_to_wgs84(LatLon tokyo) const;
     std::optional<LatLon> wgs84_to_tokyo(LatLon wgs84) const;
 
   private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    const Impl& impl() const;
+    mutable std::unique_ptr<Impl> impl_;  // made at the first use
 };
 
 struct Program;
-// The program's datum service, made at the first call (at start-up) and kept for the run.
+// The program's datum service, made and loaded at the first call (at start-up) and kept for the
+// run.
 const DatumService& datum_service(Program& p);
 
 }  // namespace orbiline

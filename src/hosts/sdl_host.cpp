@@ -155,7 +155,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
         fail(why, "neither DISPLAY nor WAYLAND_DISPLAY is set");
         return nullptr;
     }
-    if (!load_sdl_library(why)) return nullptr;
+    load_sdl_library();
     std::unique_ptr<SdlHost> host(new SdlHost);
     host->build_lookup(rgb);
     if (!host->open_window(options, why)) return nullptr;

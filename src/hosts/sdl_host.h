@@ -66,7 +66,7 @@ class SdlHost : public Host {
     static constexpr std::int64_t kCursorBlinkNs = 266'000'000;  // on as long, then off as long
 
     // Opens the window; nullptr with *why filled when there is no display or the colour is
-    // unknown.
+    // unknown. Throws MissingLibrary when SDL2 is not installed.
     static std::unique_ptr<SdlHost> open(const WindowOptions& options, std::string* why);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;

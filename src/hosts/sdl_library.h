@@ -4,54 +4,55 @@
 #pragma once
 #include <SDL.h>
 
-#include <string>
+#include "console/shared_library.h"
 
 namespace orbiline {
 
-#define ORBILINE_SDL_FUNCTION(name) decltype(&::name) name = nullptr
+// Every SDL function the window calls: add one here and it is in the table and loaded.
+#define ORBILINE_SDL_FUNCTIONS(F) \
+    F(SDL_CloseAudioDevice)       \
+    F(SDL_CreateRenderer)         \
+    F(SDL_CreateTexture)          \
+    F(SDL_CreateWindow)           \
+    F(SDL_DestroyRenderer)        \
+    F(SDL_DestroyTexture)         \
+    F(SDL_DestroyWindow)          \
+    F(SDL_GetCurrentVideoDriver)  \
+    F(SDL_GetDisplayUsableBounds) \
+    F(SDL_GetError)               \
+    F(SDL_GetQueuedAudioSize)     \
+    F(SDL_GetRendererOutputSize)  \
+    F(SDL_InitSubSystem)          \
+    F(SDL_LockTexture)            \
+    F(SDL_OpenAudioDevice)        \
+    F(SDL_PauseAudioDevice)       \
+    F(SDL_PollEvent)              \
+    F(SDL_QueueAudio)             \
+    F(SDL_Quit)                   \
+    F(SDL_QuitSubSystem)          \
+    F(SDL_RenderClear)            \
+    F(SDL_RenderCopy)             \
+    F(SDL_RenderFillRect)         \
+    F(SDL_RenderPresent)          \
+    F(SDL_RenderReadPixels)       \
+    F(SDL_RenderSetLogicalSize)   \
+    F(SDL_RenderSetViewport)      \
+    F(SDL_SetHint)                \
+    F(SDL_SetRenderDrawColor)     \
+    F(SDL_SetWindowMinimumSize)   \
+    F(SDL_StartTextInput)         \
+    F(SDL_UnlockTexture)          \
+    F(SDL_WaitEventTimeout)       \
+    F(SDL_WasInit)
 
 struct SdlLibrary {
-    ORBILINE_SDL_FUNCTION(SDL_CloseAudioDevice);
-    ORBILINE_SDL_FUNCTION(SDL_CreateRenderer);
-    ORBILINE_SDL_FUNCTION(SDL_CreateTexture);
-    ORBILINE_SDL_FUNCTION(SDL_CreateWindow);
-    ORBILINE_SDL_FUNCTION(SDL_DestroyRenderer);
-    ORBILINE_SDL_FUNCTION(SDL_DestroyTexture);
-    ORBILINE_SDL_FUNCTION(SDL_DestroyWindow);
-    ORBILINE_SDL_FUNCTION(SDL_GetCurrentVideoDriver);
-    ORBILINE_SDL_FUNCTION(SDL_GetDisplayUsableBounds);
-    ORBILINE_SDL_FUNCTION(SDL_GetError);
-    ORBILINE_SDL_FUNCTION(SDL_GetQueuedAudioSize);
-    ORBILINE_SDL_FUNCTION(SDL_GetRendererOutputSize);
-    ORBILINE_SDL_FUNCTION(SDL_InitSubSystem);
-    ORBILINE_SDL_FUNCTION(SDL_LockTexture);
-    ORBILINE_SDL_FUNCTION(SDL_OpenAudioDevice);
-    ORBILINE_SDL_FUNCTION(SDL_PauseAudioDevice);
-    ORBILINE_SDL_FUNCTION(SDL_PollEvent);
-    ORBILINE_SDL_FUNCTION(SDL_QueueAudio);
-    ORBILINE_SDL_FUNCTION(SDL_Quit);
-    ORBILINE_SDL_FUNCTION(SDL_QuitSubSystem);
-    ORBILINE_SDL_FUNCTION(SDL_RenderClear);
-    ORBILINE_SDL_FUNCTION(SDL_RenderCopy);
-    ORBILINE_SDL_FUNCTION(SDL_RenderFillRect);
-    ORBILINE_SDL_FUNCTION(SDL_RenderPresent);
-    ORBILINE_SDL_FUNCTION(SDL_RenderReadPixels);
-    ORBILINE_SDL_FUNCTION(SDL_RenderSetLogicalSize);
-    ORBILINE_SDL_FUNCTION(SDL_RenderSetViewport);
-    ORBILINE_SDL_FUNCTION(SDL_SetHint);
-    ORBILINE_SDL_FUNCTION(SDL_SetRenderDrawColor);
-    ORBILINE_SDL_FUNCTION(SDL_SetWindowMinimumSize);
-    ORBILINE_SDL_FUNCTION(SDL_StartTextInput);
-    ORBILINE_SDL_FUNCTION(SDL_UnlockTexture);
-    ORBILINE_SDL_FUNCTION(SDL_WaitEventTimeout);
-    ORBILINE_SDL_FUNCTION(SDL_WasInit);
+    ORBILINE_SDL_FUNCTIONS(ORBILINE_LIBRARY_MEMBER)
 };
 
-#undef ORBILINE_SDL_FUNCTION
-
-// False, with *why filled, when SDL2 or one of its functions cannot be found.
-bool load_sdl_library(std::string* why);
-// The functions; only after load_sdl_library() has returned true.
+// Loads SDL2 and every function of the list; throws MissingLibrary when one cannot be found.
+// A failed load is tried again at the next call.
+void load_sdl_library();
+// The functions; only after load_sdl_library() has returned.
 const SdlLibrary& sdl();
 
 }  // namespace orbiline

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "sources/gpsd_library.h"
+#include "sources/json_object.h"
 
 namespace orbiline {
 
@@ -130,7 +131,8 @@ void take_dop(double value, bool& has, double& kept) {
 
 struct GpsdDecoder::Parsed {
     gps_data_t data;
-    char line[kMaxLineChars + 1];
+    JsonObjectCheck check{kMaxLineChars};
+    char line[kMaxLineChars + JsonObjectCheck::kPadding];  // the line, its NUL and the padding
 };
 
 GpsdDecoder::GpsdDecoder() : parsed_(std::make_unique<Parsed>()) {}
@@ -152,7 +154,8 @@ bool GpsdDecoder::take_line(std::string_view json_line, FixReport& fix) {
     return true;
 }
 
-// libgps reads the line into gps_data_t; false unless it was one whole object.
+// libgps reads the line into gps_data_t; false unless it was one whole object, which libgps's
+// gps_unpack() does not say (it reads a cut line up to the cut), so the line is checked first.
 bool GpsdDecoder::parse(std::string_view json_line) {
     const std::string_view object = trimmed(json_line);
     if (object.size() < 2 || object.size() > kMaxLineChars || object.front() != '{' ||
@@ -160,13 +163,11 @@ bool GpsdDecoder::parse(std::string_view json_line) {
         return false;
     std::memcpy(parsed_->line, object.data(), object.size());
     parsed_->line[object.size()] = '\0';
+    if (!parsed_->check.is_one_object(parsed_->line, object.size())) return false;
     gps_data_t& data = parsed_->data;
     data.set = 0;
-    const char* end = nullptr;
-    if (gpsd_library().libgps_json_unpack(parsed_->line, &data, &end) != 0 || end == nullptr)
-        return false;
-    while (is_space(*end)) ++end;
-    return *end == '\0';  // a second object or trailing text: not one of gpsd's lines
+    gpsd_library().gps_unpack(parsed_->line, &data);
+    return true;
 }
 
 void GpsdDecoder::take_sky() {

@@ -6,7 +6,8 @@
 // the first SKY with satellites carries them, none before). A TPV without a valid position
 // (mode 0 or 1, a value out of range) still completes a report, with has_position false.
 // Every class and field not named here is ignored, whatever protocol version the daemon speaks.
-// Lines that libgps cannot parse whole (cut, not JSON, longer than gpsd ever sends) are dropped.
+// Lines that are not one whole JSON object (cut, not JSON, longer than gpsd ever sends) are
+// dropped.
 // The decoder allocates once, when made; decoding a line allocates nothing.
 #pragma once
 #include <array>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/errors.h"
+#include "sources/gpsd_library.h"
 
 namespace orbiline {
 
@@ -67,6 +68,7 @@ class GpsdChannel : public ChannelImpl {
 
 std::unique_ptr<ChannelImpl> open_gpsd_channel(GpsdAddress address,
                                                std::function<void(GpsdLink)> on_link) {
+    gpsd_library();  // now, so that a missing libgps is said at once, not once gpsd answers
     return std::make_unique<GpsdChannel>(std::move(address), std::move(on_link));
 }
 

@@ -1,27 +1,27 @@
 // libgps, loaded by its soname the first time gpsd's lines are read or its daemon is called, so
-// that a run that never meets gpsd loads neither it nor the ten libraries it needs. The library
-// stays loaded for the process.
+// that a run that never meets gpsd loads neither it nor the ten libraries it needs. Only the
+// functions gps.h publishes are used. The library stays loaded for the process.
 #pragma once
 #include <gps.h>
 
-// The object reader behind gps_unpack(). gps_unpack() drops its status, and libgps stores
-// what it read before a fault, so a cut or broken line would pass as whole; this one says.
-// Exported by libgps (3.x) for its own bindings; not in gps.h.
-extern "C" int libgps_json_unpack(const char* buf, struct gps_data_t* gpsdata, const char** end);
+#include "console/shared_library.h"
 
 namespace orbiline {
 
-// The functions the program calls, under their own names.
+// Every libgps function the program calls: add one here and it is in the table and loaded.
+#define ORBILINE_GPS_FUNCTIONS(F) \
+    F(gps_open)                   \
+    F(gps_close)                  \
+    F(gps_read)                   \
+    F(gps_stream)                 \
+    F(gps_unpack)
+
 struct GpsdLibrary {
-    decltype(&::gps_open) gps_open = nullptr;
-    decltype(&::gps_close) gps_close = nullptr;
-    decltype(&::gps_read) gps_read = nullptr;
-    decltype(&::gps_stream) gps_stream = nullptr;
-    decltype(&::libgps_json_unpack) libgps_json_unpack = nullptr;
+    ORBILINE_GPS_FUNCTIONS(ORBILINE_LIBRARY_MEMBER)
 };
 
-// Loaded at the first call; throws std::runtime_error when libgps or one of its functions
-// cannot be found.
+// Loaded at the first call; throws MissingLibrary when libgps or one of its functions cannot be
+// found (and tries again at the next call).
 const GpsdLibrary& gpsd_library();
 
 }  // namespace orbiline

@@ -171,7 +171,6 @@ const TpvCase kTpvCases[] = {
     {"ModeUnknown", tpv("\"mode\":0,\"lat\":38.1,\"lon\":-122.6"), false, FixDimension::unknown},
     {"LatTooBig", tpv("\"mode\":3,\"lat\":1000,\"lon\":-122.6"), false, FixDimension::three_d},
     {"LonTooBig", tpv("\"mode\":3,\"lat\":38.1,\"lon\":-181"), false, FixDimension::three_d},
-    {"LatInfinite", tpv("\"mode\":3,\"lat\":1e400,\"lon\":-122.6"), false, FixDimension::three_d},
     {"LonMissing", tpv("\"mode\":3,\"lat\":38.1"), false, FixDimension::three_d},
     {"NewFields", tpv("\"mode\":3,\"lat\":38.1,\"lon\":-122.6,\"jam\":3,\"antPwr\":2"), true,
      FixDimension::three_d},
@@ -207,6 +206,10 @@ const DroppedCase kDroppedCases[] = {
     {"CutBeforeBrace", kWhole.substr(0, kWhole.size() - 1)},
     {"TwoObjects", kWhole + kWhole},
     {"TrailingText", kWhole + " x"},
+    // A number that no double holds is no JSON number a reader can take: the line is not whole.
+    {"LatInfinite", tpv("\"mode\":3,\"lat\":1e400,\"lon\":-122.6")},
+    {"NotUtf8", tpv("\"mode\":3,\"lat\":38.1,\"lon\":-122.6,\"path\":\"\xff\"")},
+    {"CutInString", kWhole.substr(0, kWhole.find("/dev/") + 3)},
     {"NotJson", "$GPGGA,115033.00,5002.457296,N,01958.828604,E,1,20,0.4,246.0,M,,M,,*78"},
     {"Empty", ""},
     {"Braces", "{}"},

@@ -1,5 +1,5 @@
-// The decoder allocates nothing per line: every operator new of this test binary is counted,
-// and a whole capture goes through the decoder without one.
+// The decoders allocate nothing per line: every operator new of this test binary is counted,
+// and a whole capture goes through a decoder without one.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sources/gpsd.h"
+#include "sources/gpsd_oracle.h"
 #include "sources/nmea.h"
 #include "support/files.h"
 
@@ -50,6 +52,23 @@ TEST(NmeaAllocation, NoneWhileDecoding) {
     if (decoder.finish(epoch)) ++epochs;
     EXPECT_EQ(allocations - before, 0);
     EXPECT_EQ(epochs, 61);
+}
+
+// gpsd's lines likewise, once the first has loaded libgps: the check of each line reuses its
+// buffers, and libgps reads into the decoder's own record.
+TEST(GpsdAllocation, NoneWhileDecoding) {
+    const std::vector<std::string> lines =
+        testing::file_lines(testing::test_data("gpsd-json/skytraq.json"));
+    ASSERT_GT(lines.size(), 10u);
+    GpsdDecoder decoder;
+    FixReport fix;
+    decoder.take_line(lines[0], fix);
+    int tpvs = 0;
+    const long before = allocations;
+    for (const std::string& line : lines)
+        if (decoder.take_line(line, fix)) ++tpvs;
+    EXPECT_EQ(allocations - before, 0);
+    EXPECT_GT(tpvs, 5);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "console/channel.h"
 #include "console/errors.h"
 #include "console/output_file.h"
+#include "console/shared_library.h"
 #include "control/program.h"
 #include "export/line_kinds.h"
 #include "fix/datum.h"
@@ -126,13 +127,15 @@ class Exporter {
         } catch (const InputError& e) {
             err_ << "orbiline-export: " << e.message << "\n";
             return 2;
-
         } catch (const ChannelError& e) {
             err_ << "orbiline-export: cannot write " << o_.output << ": " << e.detail() << "\n";
             return e.number() == 61 ? 3 : 2;
         } catch (const std::runtime_error& e) {
             err_ << "orbiline-export: " << e.what() << "\n";
             return 2;
+        } catch (const MissingLibrary& missing) {
+            err_ << "orbiline-export: " << missing.what() << "\n";
+            return kMissingLibraryStatus;
         }
         return 0;
     }

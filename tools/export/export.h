@@ -18,7 +18,8 @@ struct ExportOptions {
 };
 
 // Returns the exit status: 0 done, 2 a file that cannot be read or written, 3 the output's disk
-// is full (the file is then valid GPX up to its last point). Messages go to err.
+// is full (the file is then valid GPX up to its last point), 4 PROJ is not installed and a
+// position needs converting (positions in WGS-84 need no PROJ). Messages go to err.
 int run_export(const ExportOptions& options, std::ostream& err);
 
 // The comment file that belongs to a log: the same directory, the name's first character C.
