@@ -300,10 +300,23 @@ void ask_questions(Program& p) {
     ask_plot_scale(p);
 }
 
+namespace {
+
+// The file's name on the title row, from column 62 to column 74: the compass's "N" is at 76. A
+// longer name shows its end after "..." that marks it as cut.
+std::string title_file_name(const std::string& name) {
+    constexpr std::size_t kRoom = 13;
+    constexpr std::string_view kCut = "...";
+    if (name.size() <= kRoom) return name;
+    return std::string(kCut) + name.substr(name.size() - (kRoom - kCut.size()));
+}
+
+}  // namespace
+
 void print_title(Program& p) {
     p.screen.set_cursor(1, 55);
-    p.screen.print_line((p.config.live() ? "O_FILE=" + p.config.log_file_name
-                                         : "I_FILE=" + p.config.input_file_name));
+    p.screen.print_line(p.config.live() ? "O_FILE=" + title_file_name(p.config.log_file_name)
+                                        : "I_FILE=" + title_file_name(p.config.input_file_name));
     p.screen.set_cursor(1, 1);
     p.screen.print_line("IPS-3000 ORBILINE for CGA Ver. 0.17 by KESTREL");
 }
@@ -352,6 +365,7 @@ void initialise_settings(Program& p) {
     p.nav.dial_radius = to_int16(42.0 * p.config.radius_factor);
     p.config.waypoint_file_name = "WAYPOI.DAT";
     p.time.japan_time = 1;
+    p.time.local_time = false;
     set_speed_scale(p);
     p.plot.grid_pitch_x = 51;
     p.plot.grid_pitch_y = 35;

@@ -51,6 +51,10 @@ struct DisplayFix {
     double year = 0, month = 0, day = 0;  // two-digit year
     double hour = 0, minute = 0, second = 0;
     bool leap_year = false;  // February of this year has 29 days
+    // The time is UTC from a receiver of today (NMEA, gpsd), with the date's four-digit year:
+    // shown as UTC, or (F7) as the machine's local time. False: the receiver sentence's own.
+    bool utc_report = false;
+    std::int16_t full_year = 0;
     bool has_clock = false;  // the time is whole: replay pacing may follow it
 
     // Position in degrees, minutes and seconds (tenths), unsigned, with hemisphere letters.
@@ -66,7 +70,8 @@ struct DisplayFix {
     float speed_kmh = 0;
     FixText heading_text;  // printed as it is, three columns
     std::int16_t heading_deg = 0;
-    FixText fix_kind_text;         // its first character printed: "3" 2D, "4" 3D
+    bool has_course = true;  // false until the source has sent a course: the compass has no needle
+    FixText fix_kind_text;   // its first character printed: "3" 2D, "4" 3D
     FixText precision_class_text;  // its first character printed: "A" class 1, "B" class 2, ...
     std::int16_t fix_dimension = 0;
     std::int16_t precision_class = 0;  // 0: none given

@@ -16,6 +16,7 @@ struct FixState {
     std::string time_label;
     std::int16_t weekday = 1;
     std::int16_t day = 0, month = 0, year = 0;
+    bool date_known = true;  // false: no date has come yet, the row shows it unknown
     // position: unsigned amounts, the hemisphere letters apart
     std::string lat_hemisphere;
     float lat_degrees = 0, lat_minutes = 0, lat_seconds = 0, lat_total_seconds = 0;
@@ -35,12 +36,12 @@ struct FixState {
     std::string grid_locator;
 };
 
-// Settings of the date row, set at start-up.
+// Settings of the date row, set at start-up. F7 switches both clocks: the receiver sentence's
+// Japan time or received time, a receiver of today's UTC or the machine's local time.
 struct TimeSettings {
     std::int16_t japan_time = 1;
+    bool local_time = false;
     std::array<const char*, 7> day_names{"SUN", "MON", "TUE", "WED", "THE", "FRI", "SAT"};
-    std::string month_lengths_common = "312831303130313130313031";
-    std::string month_lengths_leap = "312931303130313130313031";
 };
 
 struct PixelPoint {

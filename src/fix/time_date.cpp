@@ -1,10 +1,14 @@
 #include "fix/time_date.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "control/program.h"
+#include "fix/calendar.h"
 #include "fix/field_text.h"
 
 namespace orbiline {
@@ -13,6 +17,8 @@ namespace {
 
 constexpr std::int32_t kJapanShift = 32400;  // nine hours
 constexpr std::int32_t kDay = 86400;
+// Columns for the clock's label: 36 to 38, before the grid locator's "GL=" at column 40.
+constexpr std::size_t kZoneRoom = 3;
 
 void take_received_time(FixState& fix, const DisplayFix& shown) {
     set_text(fix.time_mode, shown.time_mode.view());
@@ -61,24 +67,26 @@ void label_and_weekday(FixState& fix, bool japan) {
     if (fix.weekday > 7) fix.weekday = 1;
 }
 
-// The length of a month from the day-count texts; 0 above December (no count there), none below
-// January, where the day is left as it is.
-std::optional<int> month_length(const TimeSettings& settings, std::int16_t month, bool leap) {
+// The length of a month; 0 above December (no month there), none below January, where the day
+// is left as it is.
+std::optional<int> month_length(std::int16_t month, bool leap) {
     if (month < 1) return std::nullopt;
     if (month > 12) return 0;
-    const std::string& counts = leap ? settings.month_lengths_leap : settings.month_lengths_common;
-    return static_cast<int>(numeric_value(field_piece(counts, 2 * month - 1, 2)));
+    if (month == 2 && leap) return 29;
+    using namespace std::chrono;
+    const year_month_day_last last{year{2001}, month_day_last{std::chrono::month(month)}};
+    return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
 std::int16_t plus_one(std::int16_t value) {
     return to_int16_saturated(value + 1.0);
 }
 
-void roll_over_date(FixState& fix, const DisplayFix& shown, const TimeSettings& settings) {
+void roll_over_date(FixState& fix, const DisplayFix& shown) {
     fix.day = to_int16_saturated(shown.day + fix.day_carry);
     fix.month = to_int16_saturated(shown.month);
     fix.year = to_int16_saturated(shown.year);
-    const std::optional<int> length = month_length(settings, fix.month, shown.leap_year);
+    const std::optional<int> length = month_length(fix.month, shown.leap_year);
     if (length && fix.day > *length) {
         fix.day = 1;
         fix.month = plus_one(fix.month);
@@ -90,6 +98,41 @@ void roll_over_date(FixState& fix, const DisplayFix& shown, const TimeSettings& 
     if (fix.year > 100) fix.year = static_cast<std::int16_t>(fix.year - 100);
 }
 
+// A receiver of today's UTC as it came, its date (when one has come) with the weekday of its
+// mode digit.
+void take_utc(FixState& fix, const DisplayFix& shown) {
+    keep_received_time(fix);
+    set_text(fix.time_label, "UTC");
+    fix.date_known = shown.time_mode.view() != "/";
+    fix.weekday = static_cast<std::int16_t>(fix.date_known ? fix.time_mode[0] - '0' + 1 : 0);
+    fix.day = to_int16_saturated(shown.day);
+    fix.month = to_int16_saturated(shown.month);
+    fix.year = to_int16_saturated(shown.year);
+}
+
+// The same instant in the machine's local time (TZ, or /etc/localtime), labelled with its
+// zone's abbreviation where it fits the label's room, else "Loc"; UTC while no date has come,
+// since the zone's offset depends on it.
+void take_local_time(FixState& fix, const DisplayFix& shown) {
+    take_utc(fix, shown);
+    if (!fix.date_known) return;
+    const std::int64_t instant =
+        calendar::days_from_civil(shown.full_year, fix.month, fix.day) * 86400 +
+        fix.received_hour * 3600 + fix.received_minute * 60 + fix.received_second;
+    const std::time_t t = static_cast<std::time_t>(instant);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) return;
+    fix.year = static_cast<std::int16_t>((local.tm_year + 1900) % 100);
+    fix.month = static_cast<std::int16_t>(local.tm_mon + 1);
+    fix.day = static_cast<std::int16_t>(local.tm_mday);
+    fix.hour = static_cast<std::int16_t>(local.tm_hour);
+    fix.minute = static_cast<std::int16_t>(local.tm_min);
+    fix.second = static_cast<std::int16_t>(local.tm_sec);
+    fix.weekday = static_cast<std::int16_t>(local.tm_wday + 1);
+    const std::string_view zone = local.tm_zone != nullptr ? local.tm_zone : "";
+    set_text(fix.time_label, !zone.empty() && zone.size() <= kZoneRoom ? zone : "Loc");
+}
+
 // The time's two-digit pieces, after the literal that leads them: their text fields are
 // exactly two columns wide, so the digits are printed as they are.
 void print_two_digits(Screen& screen, std::string_view lead, int n) {
@@ -98,24 +141,57 @@ void print_two_digits(Screen& screen, std::string_view lead, int n) {
     screen.print(std::string_view(digits.data(), digits.size()));
 }
 
+// The time and its label from column 27 on. A receiver of today's label is as wide as the room,
+// so a shorter one writes over a longer one shown before.
+void show_clock(Program& p) {
+    const FixState& fix = p.fix;
+    Screen& screen = p.screen;
+    print_two_digits(screen, "", fix.hour);
+    print_two_digits(screen, ":", fix.minute);
+    print_two_digits(screen, ":", fix.second);
+    screen.print(" ");
+    if (!p.display_fix.utc_report) {
+        screen.print_line(fix.time_label);
+        return;
+    }
+    constexpr std::string_view kBlank = "   ";
+    static_assert(kBlank.size() == kZoneRoom);
+    screen.print(fix.time_label);
+    screen.print_line(kBlank.substr(0, kZoneRoom - std::min(kZoneRoom, fix.time_label.size())));
+}
+
 }  // namespace
 
 void decode_time_and_date(Program& p) {
     FixState& fix = p.fix;
     const bool japan = p.time.japan_time == 1;
     take_received_time(fix, p.display_fix);
+    if (p.display_fix.utc_report) {
+        if (p.time.local_time)
+            take_local_time(fix, p.display_fix);
+        else
+            take_utc(fix, p.display_fix);
+        return;
+    }
+    fix.date_known = true;
     if (japan)
         shift_to_japan_time(fix);
     else
         keep_received_time(fix);
     if (fix.time_mode.empty()) set_text(fix.time_mode, "a");
     label_and_weekday(fix, japan);
-    roll_over_date(fix, p.display_fix, p.time);
+    roll_over_date(fix, p.display_fix);
 }
 
 void show_date_row(Program& p) {
     const FixState& fix = p.fix;
     Screen& screen = p.screen;
+    if (!fix.date_known) {
+        screen.set_cursor(2, 1);
+        screen.print("DATE..TIME=--/--/-- (---) ");
+        show_clock(p);
+        return;
+    }
     const std::array<char, 2> year = two_digit_text(fix.year);
     const std::array<char, 2> month = two_digit_text(fix.month);
     const std::array<char, 2> day = two_digit_text(fix.day);
@@ -126,11 +202,7 @@ void show_date_row(Program& p) {
                            false);
     screen.print(day_name(p, fix.weekday));
     screen.print(") ");
-    print_two_digits(screen, "", fix.hour);
-    print_two_digits(screen, ":", fix.minute);
-    print_two_digits(screen, ":", fix.second);
-    screen.print(" ");
-    screen.print_line(fix.time_label);
+    show_clock(p);
 }
 
 std::array<char, 2> two_digit_text(int n) {
@@ -145,6 +217,8 @@ std::string_view day_name(const Program& p, std::int16_t weekday) {
 
 void toggle_japan_time(Program& p) {
     p.time.japan_time = p.time.japan_time == 1 ? 0 : 1;
+    p.time.local_time = !p.time.local_time;
+    tzset();  // the zone as the environment names it now
 }
 
 }  // namespace orbiline

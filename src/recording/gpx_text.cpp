@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "fix/calendar.h"
+
 namespace orbiline {
 
 namespace {
@@ -63,17 +65,21 @@ void put_digits(char* text, long value, int digits) {
         text[i] = static_cast<char>('0' + value % 10);
 }
 
-// Checked by time_ok: every piece fits its digits.
+// Checked by time_ok: every piece fits its digits. xs:dateTime has no 60th second, so a leap
+// second (23:59:60.x) is written as the last millisecond before it: the track's times stay in
+// order and on the date the receiver gave.
 void append_time(std::string& out, const FixReport& f) {
+    constexpr double kLastMillisecond = 59.999;
     char text[] = "<time>YYYY-MM-DDThh:mm:ss.fffZ</time>";
     put_digits(text + 6, f.year, 4);
     put_digits(text + 11, f.month, 2);
     put_digits(text + 14, f.day, 2);
     put_digits(text + 17, f.hour, 2);
     put_digits(text + 20, f.minute, 2);
-    const double whole = std::floor(f.second);
+    const double second = f.second < 60 ? f.second : kLastMillisecond;
+    const double whole = std::floor(second);
     put_digits(text + 23, static_cast<long>(whole), 2);
-    const long millis = std::lround((f.second - whole) * 1000);
+    const long millis = std::lround((second - whole) * 1000);
     if (millis > 0 && millis < 1000) {
         put_digits(text + 26, millis, 3);
         out.append(text, sizeof text - 1);
@@ -84,8 +90,8 @@ void append_time(std::string& out, const FixReport& f) {
 }
 
 bool time_ok(const FixReport& f) {
-    return f.has_time && f.has_date && f.year >= 1 && f.year <= 9999 && f.month >= 1 &&
-           f.month <= 12 && f.day >= 1 && f.day <= 31 && f.hour >= 0 && f.hour < 24 &&
+    return f.has_time && f.has_date && f.year >= 1 && f.year <= 9999 &&
+           calendar::valid_date(f.year, f.month, f.day) && f.hour >= 0 && f.hour < 24 &&
            f.minute >= 0 && f.minute < 60 && f.second >= 0 && f.second < 61;
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "fix/calendar.h"
+
 namespace orbiline {
 
 namespace {
@@ -45,27 +47,18 @@ void fill_position(const FixReport& r, DisplayFix& fix) {
               fix.lon_seconds);
 }
 
-bool is_leap(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-// 0 for Sunday to 6 for Saturday.
-int weekday_of(int year, int month, int day) {
-    static constexpr int kOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    if (month < 3) year -= 1;
-    return (year + year / 4 - year / 100 + year / 400 + kOffsets[(month - 1) % 12] + day) % 7;
-}
-
 void fill_time(const FixReport& r, DisplayFix& fix) {
-    if (r.has_date && r.month >= 1 && r.month <= 12) {
+    fix.utc_report = true;
+    if (r.has_date && calendar::valid_date(r.year, r.month, r.day)) {
+        fix.full_year = r.year;
         fix.year = r.year % 100;
         fix.month = r.month;
         fix.day = r.day;
-        fix.leap_year = is_leap(r.year);
-        const char mode = static_cast<char>('0' + weekday_of(r.year, r.month, r.day));
+        fix.leap_year = calendar::is_leap_year(r.year);
+        const char mode = static_cast<char>('0' + calendar::weekday_of(r.year, r.month, r.day));
         fix.time_mode.assign(std::string_view(&mode, 1));
     } else if (fix.time_mode.empty()) {
-        fix.time_mode.assign("/");  // UTC, no weekday known
+        fix.time_mode.assign("/");  // UTC, no date known
     }
     if (!r.has_time) return;
     fix.hour = r.hour;
@@ -82,11 +75,13 @@ void fill_motion(const FixReport& r, DisplayFix& fix) {
     }
     if (r.has_speed) fix.speed_kmh = static_cast<float>(std::max(r.speed_mps, 0.0) * kKmhPerMps);
     const bool slow = r.has_speed && r.speed_mps * kKmhPerMps < kSlowestCourseKmh;
-    if (!r.has_course || slow) return;
-    const long heading = std::lround(r.course_deg) % 360;
-    set_number_text(fix.heading_text, static_cast<double>(heading < 0 ? heading + 360 : heading), 3,
-                    0, 359);
-    fix.heading_deg = static_cast<std::int16_t>(heading < 0 ? heading + 360 : heading);
+    if (r.has_course && !slow) {
+        const long heading = std::lround(r.course_deg) % 360;
+        set_number_text(fix.heading_text,
+                        static_cast<double>(heading < 0 ? heading + 360 : heading), 3, 0, 359);
+        fix.heading_deg = static_cast<std::int16_t>(heading < 0 ? heading + 360 : heading);
+    }
+    fix.has_course = !fix.heading_text.empty();  // no needle until a course is shown
 }
 
 void fill_fix_kind(const FixReport& r, DisplayFix& fix) {

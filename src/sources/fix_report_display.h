@@ -6,6 +6,7 @@
 // - Time and date: UTC; the weekday comes from the date. Without a date the last one stays.
 // - Height (above mean sea level) and speed (km/h) as given; missing values keep the last ones.
 // - Heading: the true course; an empty course, or one at a speed below 2 km/h, keeps the last.
+//   Until a course is shown the compass has no needle (has_course false).
 // - Fix kind "3" (2D) or "4" (3D); precision class from PDOP for 3D, HDOP otherwise; WGS-84.
 // - The eight channels: the used satellites, strongest signal first, then the strongest others
 //   in view; " SCAN " in view without a signal, " LOCK " with one, "in USE" used. A channel with

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "fix/calendar.h"
 #include "sources/gpsd_library.h"
 #include "sources/json_object.h"
 
@@ -47,17 +48,17 @@ FixDimension dimension_of(int mode) {
 
 void fill_time(const timespec& time, FixReport& fix) {
     if (time.tv_sec == 0) return;
-    std::tm utc{};
-    if (gmtime_r(&time.tv_sec, &utc) == nullptr) return;
-    const int year = utc.tm_year + 1900;
-    if (year < kMinYear || year > kMaxYear) return;
+    const std::int64_t days = calendar::day_of(time.tv_sec);
+    const calendar::CivilDate date = calendar::civil_from_days(days);
+    if (date.year < kMinYear || date.year > kMaxYear) return;
+    const std::int64_t in_day = time.tv_sec - days * 86400;
     fix.has_time = fix.has_date = true;
-    fix.year = static_cast<std::int16_t>(year);
-    fix.month = static_cast<std::int8_t>(utc.tm_mon + 1);
-    fix.day = static_cast<std::int8_t>(utc.tm_mday);
-    fix.hour = static_cast<std::int8_t>(utc.tm_hour);
-    fix.minute = static_cast<std::int8_t>(utc.tm_min);
-    fix.second = utc.tm_sec + time.tv_nsec / 1e9;
+    fix.year = static_cast<std::int16_t>(date.year);
+    fix.month = static_cast<std::int8_t>(date.month);
+    fix.day = static_cast<std::int8_t>(date.day);
+    fix.hour = static_cast<std::int8_t>(in_day / 3600);
+    fix.minute = static_cast<std::int8_t>(in_day / 60 % 60);
+    fix.second = static_cast<double>(in_day % 60) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
 // Position, height and velocity of a TPV; nothing of it when the position is not valid.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fix/calendar.h"
+
 namespace orbiline {
 
 namespace {
@@ -140,19 +142,12 @@ bool end_sentence(NmeaEpoch& e, const NmeaSentence& s) {
     return true;
 }
 
-bool is_leap_year(int year) {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
 void advance_day(NmeaDate& date) {
-    ++date.day;
-    const bool past_february = date.month == 2 && date.day == 29 && !is_leap_year(date.year);
-    if (is_valid_date(date) && !past_february) return;
-    date.day = 1;
-    if (++date.month > 12) {
-        date.month = 1;
-        ++date.year;
-    }
+    const calendar::CivilDate next =
+        calendar::civil_from_days(calendar::days_from_civil(date.year, date.month, date.day) + 1);
+    date.year = static_cast<std::int16_t>(next.year);
+    date.month = static_cast<std::int8_t>(next.month);
+    date.day = static_cast<std::int8_t>(next.day);
 }
 
 // The epoch's own date, or the last one, moved on when the time went past midnight.

@@ -4,6 +4,8 @@
 #include <bit>
 #include <charconv>
 
+#include "fix/calendar.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -251,9 +253,7 @@ bool read_time(std::string_view text, NmeaTime& time) {
 }
 
 bool is_valid_date(const NmeaDate& date) {
-    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return date.month >= 1 && date.month <= 12 && date.day >= 1 &&
-           date.day <= kDays[date.month - 1];
+    return calendar::valid_date(date.year, date.month, date.day);
 }
 
 bool read_short_date(std::string_view text, NmeaDate& date) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "fix/calendar.h"
 #include "fix/datum.h"
 #include "fix/field_text.h"
 
@@ -11,47 +12,6 @@ namespace {
 
 constexpr double kKmhToMps = 1000.0 / 3600.0;
 constexpr std::int64_t kSecondsPerDay = 86400;
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-constexpr std::int64_t days_from_civil(int y, int m, int d) {
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
-}
-
-struct CivilDate {
-    int year, month, day;
-};
-
-constexpr CivilDate civil_from_days(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int doe = static_cast<int>(z - era * 146097);
-    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int mp = (5 * doy + 2) / 153;
-    const int d = doy - (153 * mp + 2) / 5 + 1;
-    const int m = mp + (mp < 10 ? 3 : -9);
-    return {static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
-}
-
-// The UTC days (since 1970) from which GPS time runs one more second ahead of UTC.
-constexpr std::array<std::int64_t, 18> kLeapDays{
-    days_from_civil(1981, 7, 1), days_from_civil(1982, 7, 1), days_from_civil(1983, 7, 1),
-    days_from_civil(1985, 7, 1), days_from_civil(1988, 1, 1), days_from_civil(1990, 1, 1),
-    days_from_civil(1991, 1, 1), days_from_civil(1992, 7, 1), days_from_civil(1993, 7, 1),
-    days_from_civil(1994, 7, 1), days_from_civil(1996, 1, 1), days_from_civil(1997, 7, 1),
-    days_from_civil(1999, 1, 1), days_from_civil(2006, 1, 1), days_from_civil(2009, 1, 1),
-    days_from_civil(2012, 7, 1), days_from_civil(2015, 7, 1), days_from_civil(2017, 1, 1)};
-
-int days_in_month(int year, int month) {
-    constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
 
 int piece_int(std::string_view field, std::size_t first, std::size_t length) {
     return static_cast<int>(field_int16(field_piece(field, first, length)));
@@ -68,10 +28,9 @@ TimeScale time_scale_of(std::string_view field) {
 }
 
 void set_time(FixReport& f, std::int64_t seconds) {
-    const std::int64_t days =
-        (seconds >= 0 ? seconds : seconds - kSecondsPerDay + 1) / kSecondsPerDay;
+    const std::int64_t days = calendar::day_of(seconds);
     const std::int64_t in_day = seconds - days * kSecondsPerDay;
-    const CivilDate date = civil_from_days(days);
+    const calendar::CivilDate date = calendar::civil_from_days(days);
     f.has_date = f.has_time = true;
     f.year = static_cast<std::int16_t>(date.year);
     f.month = static_cast<std::int8_t>(date.month);
@@ -89,13 +48,12 @@ void decode_time(std::string_view field, FixReport& f) {
     const int hour = piece_int(field, 8, 2), minute = piece_int(field, 10, 2);
     const int second = piece_int(field, 12, 2);
     const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
-    if (yy < 0 || yy > 99 || month < 1 || month > 12 || day < 1 ||
-        day > days_in_month(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59)
+    if (yy < 0 || yy > 99 || !calendar::valid_date(year, month, day) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
         return;
-    const std::int64_t reading =
-        days_from_civil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
-    set_time(f, scale == TimeScale::gps ? utc_of_gps_reading(reading) : reading);
+    const std::int64_t reading = calendar::days_from_civil(year, month, day) * kSecondsPerDay +
+                                 hour * 3600 + minute * 60 + second;
+    set_time(f, scale == TimeScale::gps ? calendar::utc_of_gps_reading(reading) : reading);
 }
 
 }  // namespace
@@ -162,22 +120,6 @@ void count_satellites_used(const SentenceFields& fields, FixReport& f) {
 }
 
 }  // namespace
-
-int gps_minus_utc_seconds(std::int64_t utc_seconds) {
-    int offset = 0;
-    for (std::int64_t day : kLeapDays)
-        if (utc_seconds >= day * kSecondsPerDay) ++offset;
-    return offset;
-}
-
-std::int64_t utc_of_gps_reading(std::int64_t gps_reading_seconds) {
-    // The n-th leap second is reached on the GPS scale n seconds after its UTC instant.
-    int offset = 0;
-    for (std::size_t n = 0; n < kLeapDays.size(); ++n)
-        if (gps_reading_seconds >= kLeapDays[n] * kSecondsPerDay + static_cast<std::int64_t>(n) + 1)
-            ++offset;
-    return gps_reading_seconds - offset;
-}
 
 void receiver_report(const SentenceFields& fields, const DatumService& datum, ReceiverReport& r) {
     // Only the values a receiver sentence can carry are set; the satellite table stays apart.

@@ -34,9 +34,5 @@ void receiver_report(const SentenceFields& fields, const DatumService& datum, Re
 // false when the letter is neither of the two or the minutes or seconds reach 60.
 bool decode_angle(std::string_view text, std::size_t degree_digits, char positive, char negative,
                   double& degrees);
-// GPS time minus UTC, in seconds, at a UTC instant (seconds since 1970-01-01).
-int gps_minus_utc_seconds(std::int64_t utc_seconds);
-// The UTC instant of a GPS-time reading given as seconds since 1970-01-01 on the GPS scale.
-std::int64_t utc_of_gps_reading(std::int64_t gps_reading_seconds);
 
 }  // namespace orbiline

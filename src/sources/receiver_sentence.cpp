@@ -5,6 +5,7 @@
 
 #include "console/numbers.h"
 #include "control/program.h"
+#include "fix/calendar.h"
 #include "fix/field_text.h"
 
 namespace orbiline {
@@ -32,7 +33,9 @@ void decode_time(std::string_view field, DisplayFix& fix) {
     fix.minute = numeric_value(field_piece(field, 10, 2));
     fix.second = numeric_value(field_piece(field, 12, 2));
     const std::int16_t year = to_int16_saturated(fix.year);
-    fix.leap_year = year == 96 || year == 0 || year == 4;
+    fix.leap_year =
+        year >= 0 && year <= 99 && calendar::is_leap_year(year >= 80 ? 1900 + year : 2000 + year);
+    fix.utc_report = false;
     fix.has_clock = field.size() >= 13;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "fix/calendar.h"
 #include "fix/datum.h"
 #include "support/cs2cs.h"
 #include "support/sentences.h"
@@ -68,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReceiverTime, LeapSecondsOfTheDate) {
-    EXPECT_EQ(gps_minus_utc_seconds(820454400 - 1), 10);  // 1995-12-31 23:59:59
-    EXPECT_EQ(gps_minus_utc_seconds(820454400), 11);      // 1996-01-01
-    EXPECT_EQ(gps_minus_utc_seconds(1483228800), 18);     // 2017-01-01
+    EXPECT_EQ(calendar::gps_minus_utc(820454400 - 1), 10);  // 1995-12-31 23:59:59
+    EXPECT_EQ(calendar::gps_minus_utc(820454400), 11);      // 1996-01-01
+    EXPECT_EQ(calendar::gps_minus_utc(1483228800), 18);     // 2017-01-01
 }
 
 TEST(ReceiverPosition, HemispheresGiveTheSign) {

@@ -22,6 +22,7 @@
 #include "support/files.h"
 #include "support/grey_png.h"
 #include "support/run_binary.h"
+#include "support/sentences.h"
 
 namespace orbiline {
 namespace {
@@ -59,7 +60,7 @@ class NmeaRun : public ::testing::Test {
     }
     testing::RunResult orbiline(const std::vector<std::string>& args) {
         return testing::run_program(testing::built_program("orbiline"), args, dir.string(),
-                                    {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}});
+                                    {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}, {"TZ", "JST-9"}});
     }
     // The 25 text rows at the end of a headless replay of `file`.
     std::vector<std::string> replay(const std::string& file, const std::string& keys = "",
@@ -112,7 +113,8 @@ TEST_F(NmeaRun, SampleDriveShowsTheRowsOfItsReceiverRecording) {
         cut_at(ips, nmea, fixes, ips_text, nmea_text);
         write("IPS.LOG", ips_text);
         write("NMEA.LOG", nmea_text);
-        const auto a = replay("IPS.LOG"), b = replay("NMEA.LOG");
+        // The receiver sentence shows Japan time at start, F7 its own UTC; NMEA shows UTC.
+        const auto a = replay("IPS.LOG", "at:1 F7"), b = replay("NMEA.LOG");
         ASSERT_EQ(a.size(), 25u);
         ASSERT_EQ(b.size(), 25u);
         EXPECT_EQ(b[1].substr(0, 38), a[1].substr(0, 38));  // date and time
@@ -283,14 +285,7 @@ TEST_P(Live, OnThePseudoTerminal) {
 INSTANTIATE_TEST_SUITE_P(Baud, Live, ::testing::Values("38400", "auto"),
                          [](const auto& info) { return std::string(info.param); });
 
-// An NMEA sentence with its checksum.
-std::string nmea(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char text[8];
-    std::snprintf(text, sizeof text, "*%02X", sum);
-    return "$" + body + text;
-}
+using testing::nmea_sentence;
 
 // A file may mix receiver sentences, NMEA epochs, comments and junk; each receiver sentence and
 // each epoch is one fix, and the end of the input completes the last epoch.
@@ -298,16 +293,23 @@ TEST_F(NmeaRun, MixedFileCountsFixes) {
     const auto drive = lines_of(read_file(fs::path(ORBILINE_SOURCE_DIR) / "samples/drive.log"));
     std::string text = "# a capture, with a receiver sentence first\r\n" + drive[200] + "\r\n";
     text += "junk between\r\n";
-    text += nmea("GPGGA,120000.00,3540.0000,N,13945.0000,E,1,08,0.9,40.0,M,0.0,M,,") + "\r\n";
-    text += nmea("GPRMC,120000.00,A,3540.0000,N,13945.0000,E,10.0,90.0,010324,,,A") + "\r\n";
-    text += "#" + nmea("GPGGA,120001.00,0000.0000,S,00000.0000,W,1,08,0.9,40.0,M,0.0,M,,") + "\r\n";
-    text += nmea("GPGGA,120001.00,3540.0100,N,13945.0100,E,1,08,0.9,41.0,M,0.0,M,,") + "\r\n";
-    text += nmea("GPRMC,120001.00,A,3540.0100,N,13945.0100,E,10.0,90.0,010324,,,A") + "\r\n";
+    text +=
+        nmea_sentence("GPGGA,120000.00,3540.0000,N,13945.0000,E,1,08,0.9,40.0,M,0.0,M,,") + "\r\n";
+    text +=
+        nmea_sentence("GPRMC,120000.00,A,3540.0000,N,13945.0000,E,10.0,90.0,010324,,,A") + "\r\n";
+    text += "#" +
+            nmea_sentence("GPGGA,120001.00,0000.0000,S,00000.0000,W,1,08,0.9,40.0,M,0.0,M,,") +
+            "\r\n";
+    text +=
+        nmea_sentence("GPGGA,120001.00,3540.0100,N,13945.0100,E,1,08,0.9,41.0,M,0.0,M,,") + "\r\n";
+    text +=
+        nmea_sentence("GPRMC,120001.00,A,3540.0100,N,13945.0100,E,10.0,90.0,010324,,,A") + "\r\n";
     write("MIXED.LOG", text);
-    // F7 (Japan time off) pressed after fix 2 shows on fix 3, the last; after fix 3 it shows not
+    // F7 (the machine's local time, Japan's here) pressed after fix 2 shows on fix 3, the last;
+    // after fix 3 it shows not, and the NMEA fix shows UTC
     for (const auto& [keys, row] :
-         {std::pair{"at:2 F7", "DATE..TIME=24/03/01 (FRI) 12:00:01 UTC"},
-          std::pair{"at:3 F7", "DATE..TIME=24/03/01 (FRI) 21:00:01 JST"}}) {
+         {std::pair{"at:2 F7", "DATE..TIME=24/03/01 (FRI) 21:00:01 JST"},
+          std::pair{"at:3 F7", "DATE..TIME=24/03/01 (FRI) 12:00:01 UTC"}}) {
         const auto rows = replay("MIXED.LOG", keys);
         ASSERT_EQ(rows.size(), 25u);
         EXPECT_EQ(rows[1].substr(0, 38), row) << keys;
@@ -331,9 +333,10 @@ TEST_F(NmeaRun, NmeaReceiverIsSentNothing) {
     std::string sent;
     for (int i = 0; i < 8; ++i) {
         const std::string time = "12000" + std::to_string(i) + ".00";
-        sent += nmea("GPGGA," + time + ",3540.0000,S,13945.0000,W,1,08,0.9,40.0,M,0.0,M,,") +
-                "\r\n" + nmea("GPRMC," + time + ",A,3540.0000,S,13945.0000,W,0.0,,010324,,,A") +
-                "\r\n";
+        sent +=
+            nmea_sentence("GPGGA," + time + ",3540.0000,S,13945.0000,W,1,08,0.9,40.0,M,0.0,M,,") +
+            "\r\n" +
+            nmea_sentence("GPRMC," + time + ",A,3540.0000,S,13945.0000,W,0.0,,010324,,,A") + "\r\n";
     }
     ASSERT_EQ(::write(master, sent.data(), sent.size()), ssize_t(sent.size()));
     std::string log;

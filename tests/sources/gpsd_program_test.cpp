@@ -108,7 +108,7 @@ TEST(GpsdProgram, ShowsAndLogsTheDaemonsFixes) {
     const auto rows = rows_of(testing::read_file(scratch.path() / "out.txt"));
     ASSERT_GE(rows.size(), 3u);
     EXPECT_EQ(rows[0].substr(46, 8), "        ");  // no waiting mark: gpsd is there
-    EXPECT_TRUE(rows[1].starts_with("DATE..TIME=20/07/12 (SUN) 07:")) << rows[1];
+    EXPECT_TRUE(rows[1].starts_with("DATE..TIME=20/07/11 (SAT) 22:")) << rows[1];  // UTC
     std::set<std::string> positions;
     for (const auto& tpv :
          testing::expected_fixes(testing::test_data("nmea/ublox-neo-m9n-nmea.log.chk")))

@@ -1,5 +1,7 @@
 #include "support/sentences.h"
 
+#include <cstdio>
+
 namespace orbiline::testing {
 
 namespace {
@@ -26,6 +28,14 @@ std::string make_sentence(const SentenceParts& s) {
     for (const auto& c : s.channels) put(line, c, 5);
     put(line, s.tail, 5);
     return line;
+}
+
+std::string nmea_sentence(const std::string& body) {
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char text[8];
+    std::snprintf(text, sizeof text, "*%02X", sum);
+    return "$" + body + text;
 }
 
 }  // namespace orbiline::testing

@@ -25,4 +25,7 @@ struct SentenceParts {
 // The whole line: "SONY", then every field at its place, 108 characters.
 std::string make_sentence(const SentenceParts& parts = {});
 
+// An NMEA sentence: "$" + body + "*hh" with the body's checksum, no line end.
+std::string nmea_sentence(const std::string& body);
+
 }  // namespace orbiline::testing

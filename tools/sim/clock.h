@@ -1,6 +1,6 @@
-// Receiver time: civil dates, weekdays, the GPS-UTC leap-second offset and the three time
-// modes of the sentence's date-and-time field. Instants are whole seconds of UTC since
-// 1970-01-01 00:00:00.
+// Receiver time: civil dates, weekdays, the GPS-UTC leap-second offset (from the program's own
+// calendar and leap-second table) and the three time modes of the sentence's date-and-time field.
+// Instants are whole seconds of UTC since 1970-01-01 00:00:00.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -17,7 +17,6 @@ struct CivilTime {
     int weekday = 4;  // 0 Sunday .. 6 Saturday
 };
 
-std::int64_t days_from_civil(int year, int month, int day);
 CivilTime civil_from_seconds(std::int64_t seconds);
 // "YYYY-MM-DDTHH:MM:SS" (a blank may stand for the T) to UTC seconds; nullopt when malformed.
 std::optional<std::int64_t> parse_iso_time(std::string_view text);
