@@ -11,9 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 scripts/install-deps build run
-echo "building the program and the receiver simulator into build-demo/" >&2
+echo "building the program, the receiver simulator and the exporter into build-demo/" >&2
 cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-demo -j "$(nproc)" --target orbiline orbiline-sim
+cmake --build build-demo -j "$(nproc)" --target orbiline orbiline-sim orbiline-export
 orbiline="$root/build-demo/orbiline"
 
 answers=(--start 259,112 --plot-mode 0 --scale 2)

@@ -230,7 +230,7 @@ void draw_gauge_line(Program& p, std::uint64_t& stamp, bool same, int x1, int y1
 // drawn into its cells since it was drawn last.
 void draw_compass_needle(Program& p) {
     PanelState& panel = p.panel;
-    const bool needle = p.config.plot_mode == 0;
+    const bool needle = p.config.plot_mode == 0 && p.display_fix.has_course;
     p.screen.set_cursor(1, 76);
     p.screen.print_line("N");
     const PixelPoint tip = needle_tip_for(p);

@@ -74,6 +74,17 @@ TEST_F(StartUp, ReplayRunsToTheEndOfInput) {
     EXPECT_EQ(p.sentences_handled, 3);
 }
 
+// A name longer than the title row's room shows its end, marked as cut, and leaves the compass's
+// "N" its own cell; a name that fits is shown whole.
+TEST_F(StartUp, LongFileNameOnTheTitleRowEndsBeforeTheCompass) {
+    const std::string name = "a-recording-with-a-long-name.log";
+    fs::copy_file("DRIVE.LOG", name);
+    host.type("0\r" + name + "\r259,112\r0\r10\r");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(p.config.input_file_name, name);
+    EXPECT_EQ(p.screen.read_text(1, 55, 22), "I_FILE=...g-name.log N");
+}
+
 struct ModeCase {
     const char* answers;  // typed before the file name
     int beeps;

@@ -231,6 +231,25 @@ TEST_F(Export, GpsdStreamsGiveTheirOwnFixes) {
     }
 }
 
+// A recording without a position (a receiver still searching, a file of other lines) gives a
+// valid GPX with an empty track, status 0, and says so; a file with fixes beside it says nothing.
+TEST_F(Export, FileWithoutFixSaysSoAndGivesAnEmptyTrack) {
+    {
+        std::ofstream out(dir / "search.nmea");
+        out << "$GPRMC,,V,,,,,,,,,,N*53\r\n$GPGGA,,,,,,0,00,99.99,,,,,,*48\r\nnot a sentence\r\n";
+    }
+    const auto r = run({"search.nmea", (kSamples / "drive.log").string(), "-o", "out.gpx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("search.nmea: no fix"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("drive.log"), std::string::npos) << r.err;
+    EXPECT_EQ(testing::gpx_schema_errors(dir / "out.gpx"), "");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((dir / "out.gpx").c_str()));
+    const auto first = doc.child("gpx").child("trk");
+    EXPECT_STREQ(first.child_value("name"), "search.nmea");
+    EXPECT_FALSE(first.child("trkseg").child("trkpt"));
+}
+
 TEST_F(Export, UnreadableFileEndsWithStatus2AndLeavesTheOutput) {
     {
         std::ofstream out(dir / "keep.gpx");

@@ -5,6 +5,7 @@
 
 #include "fix/status_panel.h"
 #include "panel_fixture.h"
+#include "sources/fix_report_display.h"
 
 namespace orbiline {
 namespace {
@@ -138,6 +139,34 @@ TEST_F(Gauges, NeedleForHeading90RunsFromTheEastTipToTheCentre) {
     EXPECT_TRUE(row_is(23, 602, 630, true));
     EXPECT_FALSE(p.screen.pixel(631, 23));
     EXPECT_EQ(text(1, 76, 1), "N");
+}
+
+// A receiver of today that has sent no course yet: the compass has no needle (and "Angle=" is
+// blank); the first course draws it, and an epoch without one keeps it.
+TEST_F(Gauges, NoNeedleUntilTheSourceSendsACourse) {
+    FixReport report;
+    report.has_position = true;
+    report.latitude_deg = -33.8;
+    report.longitude_deg = 151.2;
+    report.has_speed = true;
+    report.speed_mps = 10;
+    const auto show = [&] {
+        p.reception.fix_from_report = true;
+        fill_display_fix(report, p.display_fix);
+        update_fix(p);
+    };
+    show();
+    EXPECT_FALSE(p.panel.needle_tip.has_value());
+    for (int y = 10; y < 23; ++y) EXPECT_FALSE(p.screen.pixel(602, y)) << y;
+    EXPECT_EQ(text(1, 76, 1), "N");
+    report.has_course = true;
+    report.course_deg = 90;
+    show();
+    ASSERT_TRUE(p.panel.needle_tip.has_value());
+    EXPECT_TRUE(row_is(23, 602, 630, true));
+    report.has_course = false;
+    show();
+    EXPECT_TRUE(row_is(23, 602, 630, true));
 }
 
 TEST_F(Gauges, NewNeedleErasesTheOldOne) {

@@ -244,6 +244,7 @@ class Exporter {
         Comments& c = comments_[i];
         for (auto& kind : kinds_) kind->reset();
         writer_.begin_track(name, {});
+        const std::size_t points_before = writer_.points();
         std::string note, pending;
         const auto add = [&](const DecodedFix& d) {
             if (!d.fix) return;
@@ -266,6 +267,9 @@ class Exporter {
             for (DecodedFix d = kind->more(); d.fix; d = kind->more()) add(d);
         });
         for (auto& kind : kinds_) add(kind->finish());
+        if (writer_.points() == points_before)
+            err_ << "orbiline-export: " << o_.logs[i]
+                 << ": no fix with a position; its track is empty\n";
     }
 
     // A comment goes to the first line of the log that is its sentence.
