@@ -268,7 +268,7 @@ class Exporter {
         });
         for (auto& kind : kinds_) add(kind->finish());
         if (writer_.points() == points_before)
-            err_ << "orbiline-export: " << o_.logs[i]
+            err_ << "orbiline-export: " << printable(o_.logs[i])
                  << ": no fix with a position; its track is empty\n";
     }
 
