@@ -25,6 +25,7 @@
 #include "control/startup.h"
 #include "hosts/headless_host.h"
 #include "recording/gpx_recording.h"
+#include "recording/nmea_out.h"
 #include "sources/gpsd_connection.h"
 #ifdef ORBILINE_HAS_WINDOW  // not in a build made with -DORBILINE_WINDOW=OFF
 #include "hosts/sdl_host.h"
@@ -41,6 +42,7 @@ struct Options {
     std::string receiver = "ips", baud = "9600";
     bool gpsd = false;
     std::string gpsd_address;  // HOST[:PORT], empty for the default
+    std::string nmea_out;      // --nmea-out TARGET, empty for none
     StartupAnswers answers;
 };
 
@@ -123,6 +125,15 @@ void add_options(CLI::App& app, Options& o) {
                    "Replay at X times the receiver's own clock (0: as fast as possible)")
         ->check(CLI::Validator(check_pace, "X"));
     app.add_option("--gpx", o.gpx, "Write every fix as a GPX 1.1 track point to FILE");
+    app.add_option("--nmea-out", o.nmea_out,
+                   "Write every fix as NMEA 0183 (RMC GGA GSA GSV VTG ZDA) to TARGET: pty:LINK, "
+                   "serial:DEVICE[@BAUD], a FIFO, a file, or - (standard output, with --headless)")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                std::string why;
+                return parse_nmea_target(value, &why) ? std::string{} : why;
+            },
+            "TARGET"));
     app.add_option("--waypoints", o.waypoints,
                    "Take the waypoints from a GPX file, not WAYPOI.DAT");
     app.set_version_flag("--version", std::string("orbiline ") + ORBILINE_VERSION);
@@ -253,6 +264,7 @@ int run(const Options& o) {
     int status = 0;
     try {
         if (!o.gpx.empty()) open_gpx_track(p, o.gpx);
+        if (!o.nmea_out.empty()) open_nmea_out(p, *parse_nmea_target(o.nmea_out, nullptr));
         start_up(p);
     } catch (const ProgramEnd& end) {
         if (!end.message.empty()) std::cerr << end.message << "\n";
@@ -269,6 +281,7 @@ int run(const Options& o) {
         }
     }
     finish_gpx_track(p);
+    if (!finish_nmea_out(p) && status == 0) status = 1;
     if (!write_outputs(o, p.screen) && status < 2) status = 1;
     return status;
 }
@@ -284,6 +297,8 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         options.gpsd = app.count("--gpsd") > 0;
+        if (options.nmea_out == "-" && !options.headless)
+            throw CLI::ValidationError("--nmea-out", "- (standard output) needs --headless");
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }

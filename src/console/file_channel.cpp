@@ -252,21 +252,45 @@ int write_error_number(int err) {
     }
 }
 
-int write_fully(int fd, std::string_view data) {
-    // A reader that went away must give EPIPE here, not end the program with SIGPIPE.
+namespace {
+
+// Runs write (which returns 0 or an errno) with SIGPIPE held: a reader that went away gives
+// EPIPE, not the end of the program, and the signal it raised is taken away.
+template <class Write>
+int without_sigpipe(Write write) {
     sigset_t pipe_only, previous, pending;
     sigemptyset(&pipe_only);
     sigaddset(&pipe_only, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
     sigpending(&pending);
     const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-    int err = write_loop(fd, data);
+    const int err = write();
     if (err == EPIPE && !was_pending) {
         timespec no_wait{};
         sigtimedwait(&pipe_only, nullptr, &no_wait);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return err;
+}
+
+}  // namespace
+
+int write_fully(int fd, std::string_view data) {
+    return without_sigpipe([&] { return write_loop(fd, data); });
+}
+
+int write_available(int fd, std::string_view data, std::size_t& written) {
+    written = 0;
+    return without_sigpipe([&] {
+        for (;;) {
+            const ssize_t n = ::write(fd, data.data(), data.size());
+            if (n >= 0) {
+                written = static_cast<std::size_t>(n);
+                return 0;
+            }
+            if (errno != EINTR) return errno == EWOULDBLOCK ? EAGAIN : errno;
+        }
+    });
 }
 
 std::unique_ptr<ChannelImpl> open_disk_input(const std::string& path) {

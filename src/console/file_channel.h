@@ -61,5 +61,8 @@ int write_error_number(int err);
 // Writes all of data to fd: retries after EINTR and short writes, waits (poll) when a
 // non-blocking descriptor is full, never raises SIGPIPE. Returns 0 or the errno that stopped it.
 int write_fully(int fd, std::string_view data);
+// One write of what a non-blocking fd takes now, never waiting, never raising SIGPIPE: 0 with
+// the bytes taken in written (perhaps not all), or the errno (EAGAIN: the fd takes none now).
+int write_available(int fd, std::string_view data, std::size_t& written);
 
 }  // namespace orbiline

@@ -21,6 +21,7 @@
 #include "fix/fix_state.h"
 #include "plot/plot_state.h"
 #include "recording/gpx_recording.h"
+#include "recording/nmea_out.h"
 #include "recording/recording_state.h"
 #include "satellites/receiver_page_state.h"
 #include "satellites/satellite_state.h"
@@ -78,6 +79,7 @@ struct Program : KeySource {
     Navigation nav;
     RecordingState recording;
     GpxRecording gpx;
+    NmeaOutRecording nmea_out;
     std::unique_ptr<DatumService> datum;  // made at start-up when a GPX file needs it
     // replay pacing: 0 as fast as lines can be read, else times the receiver's own clock
     double pace = 0;

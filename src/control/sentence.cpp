@@ -5,6 +5,7 @@
 #include "control/recovery.h"
 #include "fix/status_panel.h"
 #include "recording/log_files.h"
+#include "recording/nmea_out.h"
 #include "sources/fix_report_display.h"
 #include "sources/gpsd_source.h"
 
@@ -108,6 +109,7 @@ void main_cycle(Program& p) {
         receive_sentence(p);
         p.key_events.check();
         update_fix(p);
+        record_nmea_fix(p);
         ++p.sentences_handled;
         p.key_events.check();
     }

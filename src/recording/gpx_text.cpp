@@ -19,38 +19,6 @@ bool usable(double value, double lowest = -kLargestValue) {
     return std::isfinite(value) && value >= lowest && value < kLargestValue;
 }
 
-void append_int(std::string& out, long value, int min_digits = 1);
-
-// value with the given decimals (at most 9), rounded to the nearest. The usual values (degrees,
-// metres) go through integers, much faster than a general conversion.
-void append_fixed(std::string& out, double value, int decimals) {
-    constexpr std::array<double, 10> kScale{1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    const double scaled = value * kScale[decimals];
-    if (std::fabs(scaled) < 4e15) {
-        const long long n = std::llround(scaled);
-        const auto unit = static_cast<long long>(kScale[decimals]);
-        if (n < 0) out += '-';
-        const long long magnitude = n < 0 ? -n : n;
-        append_int(out, static_cast<long>(magnitude / unit));
-        if (decimals == 0) return;
-        out += '.';
-        append_int(out, static_cast<long>(magnitude % unit), decimals);
-        return;
-    }
-    char text[64];
-    const auto r =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    if (r.ec == std::errc{}) out.append(text, r.ptr);
-}
-
-void append_int(std::string& out, long value, int min_digits) {
-    char text[24];
-    const auto r = std::to_chars(text, text + sizeof text, value < 0 ? -value : value);
-    if (value < 0) out += '-';
-    for (long pad = min_digits - (r.ptr - text); pad > 0; --pad) out += '0';
-    out.append(text, r.ptr);
-}
-
 // Longitude rounded to the nine decimals written, then brought into [-180, 180).
 double written_longitude(double lon) {
     double l = std::round(lon * 1e9) / 1e9;
@@ -121,6 +89,35 @@ void append_latin1(std::string& out, unsigned char b) {
 }
 
 }  // namespace
+
+// The usual values (degrees, metres) go through integers, much faster than a general conversion.
+void append_fixed(std::string& out, double value, int decimals) {
+    constexpr std::array<double, 10> kScale{1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scaled = value * kScale[decimals];
+    if (std::fabs(scaled) < 4e15) {
+        const long long n = std::llround(scaled);
+        const auto unit = static_cast<long long>(kScale[decimals]);
+        if (n < 0) out += '-';
+        const long long magnitude = n < 0 ? -n : n;
+        append_int(out, static_cast<long>(magnitude / unit));
+        if (decimals == 0) return;
+        out += '.';
+        append_int(out, static_cast<long>(magnitude % unit), decimals);
+        return;
+    }
+    char text[64];
+    const auto r =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc{}) out.append(text, r.ptr);
+}
+
+void append_int(std::string& out, long value, int min_digits) {
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof text, value < 0 ? -value : value);
+    if (value < 0) out += '-';
+    for (long pad = min_digits - (r.ptr - text); pad > 0; --pad) out += '0';
+    out.append(text, r.ptr);
+}
 
 void append_gpx_header(std::string& out, std::string_view creator) {
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"";

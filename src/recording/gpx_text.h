@@ -17,6 +17,11 @@ inline constexpr std::string_view kGpxExtensionNamespace = "urn:orbiline:gpx:mot
 void append_gpx_header(std::string& out, std::string_view creator);
 inline constexpr std::string_view kGpxEnd = "</gpx>\n";
 
+// value with the given decimals (at most 9), rounded to the nearest; a whole number with at
+// least min_digits digits (leading zeros). Shared with the NMEA writer.
+void append_fixed(std::string& out, double value, int decimals);
+void append_int(std::string& out, long value, int min_digits = 1);
+
 void append_escaped(std::string& out, std::string_view text);
 // <tag>text</tag>, escaped; nothing for an empty text.
 void append_text_element(std::string& out, std::string_view tag, std::string_view text);

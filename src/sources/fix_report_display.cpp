@@ -1,6 +1,7 @@
 #include "sources/fix_report_display.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -163,16 +164,28 @@ void fill_channels(const FixReport& r, DisplayFix& fix) {
 
 }  // namespace
 
+namespace {
+// The upper ends of the classes above 10: 11 is "11 - 12", ..., 16 is "51 - 99".
+constexpr std::array<double, 6> kClassUpper{12, 15, 20, 30, 50, 99};
+constexpr double kOverHundredDop = 99.99;
+}  // namespace
+
 std::int16_t precision_class_of(double dop) {
-    static constexpr double kUpper[] = {12, 15, 20, 30, 50, 99};
     if (!(dop <= 99)) return 17;
     if (dop <= 10) return static_cast<std::int16_t>(std::max(1.0, std::ceil(dop)));
     std::int16_t c = 11;
-    for (double upper : kUpper) {
+    for (double upper : kClassUpper) {
         if (dop <= upper) return c;
         ++c;
     }
     return 17;
+}
+
+double dop_of_precision_class(int precision_class) {
+    if (precision_class >= 1 && precision_class <= 10) return precision_class;
+    if (precision_class >= 11 && precision_class <= 16)
+        return kClassUpper[static_cast<std::size_t>(precision_class - 11)];
+    return precision_class == 17 ? kOverHundredDop : 0;
 }
 
 std::int16_t signal_level_of(double snr_dbhz) {

@@ -23,6 +23,12 @@ void fill_display_fix(const FixReport& report, DisplayFix& fix);
 // The precision class (1 to 17) of a dilution of precision, by the sky plot's class ranges.
 std::int16_t precision_class_of(double dop);
 
+// A DOP standing for a precision class: the upper end of the class's range (class 3 gives 3,
+// class 12 "13 - 15" gives 15, class 17 "Over 100" gives 99.99), so that precision_class_of
+// gives the class back. Approximate: the class says no more than its range. 0 for a number
+// outside 1 to 17.
+double dop_of_precision_class(int precision_class);
+
 // The signal bar level (1 to 26) of a signal in dB-Hz above 0: one step per 2 dB-Hz.
 std::int16_t signal_level_of(double snr_dbhz);
 

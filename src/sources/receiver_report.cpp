@@ -5,6 +5,8 @@
 #include "fix/calendar.h"
 #include "fix/datum.h"
 #include "fix/field_text.h"
+#include "sources/fix_report_display.h"
+#include "sources/receiver_sentence.h"
 
 namespace orbiline {
 
@@ -17,14 +19,24 @@ int piece_int(std::string_view field, std::size_t first, std::size_t length) {
     return static_cast<int>(field_int16(field_piece(field, first, length)));
 }
 
-enum class TimeScale { utc, gps, none };
+enum class TimeScale { utc, gps, japan, none };
 
-TimeScale time_scale_of(std::string_view field) {
+// The receiver's local time: Japan time, nine hours ahead of UTC.
+constexpr std::int64_t kJapanAheadOfUtcSeconds = 9 * 3600;
+
+TimeScale time_scale_of(std::string_view field, ReportUse use) {
     if (field.size() < 7) return TimeScale::none;
     const char mode = field[6];
     if (mode >= '0' && mode <= '6') return TimeScale::utc;
     if (mode >= 'A' && mode <= 'G') return TimeScale::gps;
+    if (mode >= 'a' && mode <= 'g' && use == ReportUse::nmea) return TimeScale::japan;
     return TimeScale::none;
+}
+
+std::int64_t utc_of_reading(TimeScale scale, std::int64_t reading) {
+    if (scale == TimeScale::gps) return calendar::utc_of_gps_reading(reading);
+    if (scale == TimeScale::japan) return reading - kJapanAheadOfUtcSeconds;
+    return reading;
 }
 
 void set_time(FixReport& f, std::int64_t seconds) {
@@ -40,8 +52,8 @@ void set_time(FixReport& f, std::int64_t seconds) {
     f.second = static_cast<double>(in_day % 60);
 }
 
-void decode_time(std::string_view field, FixReport& f) {
-    const TimeScale scale = time_scale_of(field);
+void decode_time(std::string_view field, ReportUse use, FixReport& f) {
+    const TimeScale scale = time_scale_of(field, use);
     if (scale == TimeScale::none || field.size() < 13) return;
     const int yy = piece_int(field, 1, 2), month = piece_int(field, 3, 2),
               day = piece_int(field, 5, 2);
@@ -53,7 +65,7 @@ void decode_time(std::string_view field, FixReport& f) {
         return;
     const std::int64_t reading = calendar::days_from_civil(year, month, day) * kSecondsPerDay +
                                  hour * 3600 + minute * 60 + second;
-    set_time(f, scale == TimeScale::gps ? calendar::utc_of_gps_reading(reading) : reading);
+    set_time(f, utc_of_reading(scale, reading));
 }
 
 }  // namespace
@@ -119,9 +131,53 @@ void count_satellites_used(const SentenceFields& fields, FixReport& f) {
         if (fields[k].size() >= 4 && fields[k][3] == 'F') ++f.satellites_used;
 }
 
+// The precision class letter as a DOP of the fix's kind.
+void decode_precision(const SentenceFields& fields, FixReport& f) {
+    if (fields[8].empty() || f.dimension == FixDimension::none) return;
+    const double dop = dop_of_precision_class(fields[8][0] - 'A' + 1);
+    if (dop <= 0) return;
+    const bool three_d = f.dimension == FixDimension::three_d;
+    (three_d ? f.has_pdop : f.has_hdop) = true;
+    (three_d ? f.pdop : f.hdop) = dop;
+}
+
+constexpr int kLastGpsSatellite = 32;
+constexpr int kLargestLevel = 26;
+constexpr double kDbHzPerLevel = 2;  // signal_level_of's steps
+
+bool listed(const FixReport& f, int prn) {
+    for (std::size_t i = 0; i < f.satellite_count; ++i)
+        if (f.satellites[i].prn == prn) return true;
+    return false;
+}
+
+void decode_satellite(std::string_view field, FixReport& f) {
+    DisplayChannel c;
+    decode_channel_field(field, c);
+    if (c.satellite < 1 || c.satellite > kLastGpsSatellite || listed(f, c.satellite)) return;
+    SatelliteReport& s = f.satellites[f.satellite_count++];
+    s = SatelliteReport{};
+    s.prn = c.satellite;
+    s.has_elevation = c.elevation_deg >= -90 && c.elevation_deg <= 90;
+    s.elevation_deg = c.elevation_deg;
+    s.has_azimuth = c.sky_azimuth_deg >= 0 && c.sky_azimuth_deg < 360;
+    s.azimuth_deg = c.sky_azimuth_deg;
+    s.has_snr = c.level >= 1 && c.level <= kLargestLevel;
+    s.snr_dbhz = s.has_snr ? static_cast<float>(c.level * kDbHzPerLevel) : 0;
+    s.used = c.state == kInUseState;
+}
+
+void decode_satellites(const SentenceFields& fields, FixReport& f) {
+    if (fields[11].empty()) return;
+    f.has_satellites = true;
+    for (int k = 11; k <= 18; ++k)
+        if (!fields[k].empty()) decode_satellite(fields[k], f);
+}
+
 }  // namespace
 
-void receiver_report(const SentenceFields& fields, const DatumService& datum, ReceiverReport& r) {
+void receiver_report(const SentenceFields& fields, const DatumService& datum, ReceiverReport& r,
+                     ReportUse use) {
     // Only the values a receiver sentence can carry are set; the satellite table stays apart.
     FixReport& f = r.fix;
     f.has_time = f.has_date = f.has_position = f.has_altitude = f.has_speed = f.has_course = false;
@@ -133,11 +189,14 @@ void receiver_report(const SentenceFields& fields, const DatumService& datum, Re
     r.datum = letter == "A"   ? ReportDatum::wgs84
               : letter == "B" ? ReportDatum::tokyo
                               : ReportDatum::unknown;
-    decode_time(fields[1], f);
+    decode_time(fields[1], use, f);
     f.dimension = dimension_of(fields[9]);
     decode_position(fields, datum, r);
     decode_motion(fields, f);
     count_satellites_used(fields, f);
+    if (use != ReportUse::nmea) return;
+    decode_precision(fields, f);
+    decode_satellites(fields, f);
 }
 
 }  // namespace orbiline

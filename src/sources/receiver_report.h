@@ -7,6 +7,12 @@
 // and minutes and seconds below 60. Datum "A" is WGS-84; "B" (Tokyo) is converted with the
 // datum service; any other letter is kept unconverted and says so (datum_converted false).
 // Satellites used: the channels in the "in USE" state. Nothing is allocated.
+// For NMEA out (ReportUse::nmea) the report also holds what NMEA has fields for: local time
+// ("a" to "g") is the receiver's Japan setting, nine hours ahead of UTC, and becomes UTC; the
+// precision class is an approximate DOP (dop_of_precision_class), the PDOP of a 3-D fix and the
+// HDOP of a 2-D one; every channel field that holds a GPS satellite number (1 to 32) is a
+// satellite in view, its elevation and azimuth in steps of 10 degrees, "in USE" used, and its
+// signal level L (1 to 26) an approximate 2L dB-Hz (so that the signal bar shows it again).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +33,10 @@ struct ReceiverReport {
     ReportDatum datum = ReportDatum::unknown;
 };
 
-void receiver_report(const SentenceFields& fields, const DatumService& datum, ReceiverReport& out);
+enum class ReportUse : std::uint8_t { gpx, nmea };
+
+void receiver_report(const SentenceFields& fields, const DatumService& datum, ReceiverReport& out,
+                     ReportUse use = ReportUse::gpx);
 
 // Signed degrees of a position text (a sentence's field 2 or 3, a WAYPOI.DAT position): the
 // hemisphere letter, degree_digits of degrees, two of minutes, three of tenths of a second;

@@ -123,7 +123,9 @@ std::array<unsigned char, 5> channel_codes(std::string_view field) {
     return codes;
 }
 
-void decode_channel(std::string_view field, DisplayChannel& channel) {
+}  // namespace
+
+void decode_channel_field(std::string_view field, DisplayChannel& channel) {
     const auto codes = channel_codes(field);
     const unsigned char elevation = codes[1], azimuth = codes[2];
     channel.satellite = kChannelLetters.satellite[codes[0]];
@@ -136,13 +138,15 @@ void decode_channel(std::string_view field, DisplayChannel& channel) {
     channel.level = static_cast<std::int16_t>(codes[4] - 64);
 }
 
+namespace {
+
 void decode_channels(SentenceFields& fields, DisplayFix& fix) {
     fix.has_channels = !fields[kFirstChannelField + 1].empty();
     if (!fix.has_channels) return;
     for (int k = 1; k <= static_cast<int>(fix.channels.size()); ++k) {
         const int n = kFirstChannelField + k;
         if (fields[n].empty()) fields.set(n, "AAAAA");
-        decode_channel(fields[n], fix.channels[static_cast<std::size_t>(k - 1)]);
+        decode_channel_field(fields[n], fix.channels[static_cast<std::size_t>(k - 1)]);
     }
 }
 

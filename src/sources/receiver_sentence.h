@@ -33,6 +33,9 @@ void cut_fields(std::string_view line, SentenceFields& fields);
 // "AAAAA" in the fields; a character missing from a short channel field counts as "A".
 void decode_receiver_sentence(SentenceFields& fields, DisplayFix& fix);
 
+// One channel field (a missing character counts as "A"), as the table and the sky plot read it.
+void decode_channel_field(std::string_view field, DisplayChannel& channel);
+
 // Cuts p.current_line into p.fields and decodes them into p.display_fix.
 void read_receiver_sentence(Program& p);
 

@@ -12,6 +12,7 @@
 
 #include "console/channel.h"
 #include "console/errors.h"
+#include "console/file_channel.h"
 #include "console/output_file.h"
 #include "console/shared_library.h"
 #include "control/program.h"
@@ -20,6 +21,7 @@
 #include "hosts/headless_host.h"
 #include "recording/gpx_text.h"
 #include "recording/gpx_track.h"
+#include "recording/nmea_writer.h"
 #include "sources/receiver_report.h"
 #include "waypoints/waypoint_file.h"
 
@@ -100,6 +102,65 @@ DecodedFix decode(std::vector<std::unique_ptr<LineKind>>& kinds, std::string_vie
     return kind ? kind->take(line) : DecodedFix{};
 }
 
+// Calls take(fix) for every fix of a recorded file, in order, and seen(line) for every line
+// before its fixes.
+template <class Seen, class Take>
+void for_each_fix(std::vector<std::unique_ptr<LineKind>>& kinds, const std::string& path,
+                  Seen seen, Take take) {
+    for (auto& kind : kinds) kind->reset();
+    const auto add = [&](const DecodedFix& d) {
+        if (d.fix) take(d);
+    };
+    for_each_line(path, [&](std::string_view line) {
+        seen(line);
+        LineKind* kind = kind_of(kinds, line);
+        if (!kind) return;
+        add(kind->take(line));
+        for (DecodedFix d = kind->more(); d.fix; d = kind->more()) add(d);
+    });
+    for (auto& kind : kinds) add(kind->finish());
+}
+
+// The NMEA output: cycles gathered and written in large blocks; a full disk leaves the file
+// holding whole cycles only. Failures throw ChannelError.
+class NmeaFile {
+  public:
+    NmeaFile() = default;
+    ~NmeaFile() {
+        if (fd_ > 1) ::close(fd_);
+    }
+    NmeaFile(const NmeaFile&) = delete;
+    NmeaFile& operator=(const NmeaFile&) = delete;
+
+    void open(const std::string& path) {
+        block_.reserve(kBlockBytes + 64 * 1024);
+        if (path == "-") {
+            fd_ = 1;
+            return;
+        }
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ < 0) throw ChannelError(write_error_number(errno), std::strerror(errno));
+    }
+    void add(const FixReport& fix) {
+        append_nmea_cycle(block_, fix);
+        if (block_.size() >= kBlockBytes) flush();
+    }
+    void flush() {
+        const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+        const int err = write_fully(fd_, block_);
+        if (err != 0) {
+            if (start >= 0 && ::ftruncate(fd_, start) == 0) ::lseek(fd_, start, SEEK_SET);
+            throw ChannelError(write_error_number(err), std::strerror(err));
+        }
+        block_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+    int fd_ = -1;
+    std::string block_;
+};
+
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {
@@ -119,11 +180,10 @@ class Exporter {
     int run() {
         try {
             check_inputs();
-            open_output();
-            write_waypoint_file();
-            for (std::size_t i = 0; i < o_.logs.size(); ++i) write_comment_waypoints(i);
-            for (std::size_t i = 0; i < o_.logs.size(); ++i) write_track(i);
-            writer_.finish();
+            if (o_.nmea)
+                write_nmea();
+            else
+                write_gpx();
         } catch (const InputError& e) {
             err_ << "orbiline-export: " << e.message << "\n";
             return 2;
@@ -141,6 +201,25 @@ class Exporter {
     }
 
   private:
+    void write_gpx() {
+        open_output();
+        write_waypoint_file();
+        for (std::size_t i = 0; i < o_.logs.size(); ++i) write_comment_waypoints(i);
+        for (std::size_t i = 0; i < o_.logs.size(); ++i) write_track(i);
+        writer_.finish();
+    }
+
+    // Every fix of every recording as the cycle --nmea-out writes for it.
+    void write_nmea() {
+        NmeaFile out;
+        out.open(o_.output);
+        auto kinds = make_line_kinds(datum_, ReportUse::nmea);
+        for (const std::string& log : o_.logs)
+            for_each_fix(kinds, log, [](std::string_view) {},
+                         [&](const DecodedFix& d) { out.add(*d.fix); });
+        out.flush();
+    }
+
     // Every input is readable before the output is made, and none is the output, so a mistyped
     // name leaves an existing output as it was and no input is written over.
     void check_inputs() {
@@ -242,12 +321,10 @@ class Exporter {
     void write_track(std::size_t i) {
         const std::string name = file_name_of(o_.logs[i]);
         Comments& c = comments_[i];
-        for (auto& kind : kinds_) kind->reset();
         writer_.begin_track(name, {});
         const std::size_t points_before = writer_.points();
         std::string note, pending;
         const auto add = [&](const DecodedFix& d) {
-            if (!d.fix) return;
             if (!gpx_position_ok(*d.fix)) {
                 writer_.end_segment();
                 return;
@@ -259,14 +336,10 @@ class Exporter {
             writer_.add_point(*d.fix, pending);
             pending.clear();
         };
-        for_each_line(o_.logs[i], [&](std::string_view line) {
+        const auto seen = [&](std::string_view line) {
             if (!c.by_line.empty()) take_comment(c, line, pending);
-            LineKind* kind = kind_of(kinds_, line);
-            if (!kind) return;
-            add(kind->take(line));
-            for (DecodedFix d = kind->more(); d.fix; d = kind->more()) add(d);
-        });
-        for (auto& kind : kinds_) add(kind->finish());
+        };
+        for_each_fix(kinds_, o_.logs[i], seen, add);
         if (writer_.points() == points_before)
             err_ << "orbiline-export: " << printable(o_.logs[i])
                  << ": no fix with a position; its track is empty\n";

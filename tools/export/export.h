@@ -3,6 +3,7 @@
 // the datum of its positions changes); a log's comment file (the same name beginning with C,
 // next to it) gives a <wpt> per comment, ahead of all tracks, and the comment also goes into
 // the desc of the point of its sentence. --waypoints turns a WAYPOI.DAT into <wpt>s.
+// With nmea, every fix of the recordings becomes the NMEA cycle --nmea-out writes for it.
 #pragma once
 #include <iosfwd>
 #include <string>
@@ -15,6 +16,7 @@ struct ExportOptions {
     std::string output = "-";  // "-": standard output
     std::string waypoint_file;
     char waypoint_datum = 'B';  // the datum of WAYPOI.DAT positions: "A" WGS-84, "B" Tokyo
+    bool nmea = false;          // NMEA 0183 instead of GPX: one cycle per fix, as --nmea-out
 };
 
 // Returns the exit status: 0 done, 2 a file that cannot be read or written, 3 the output's disk

@@ -14,11 +14,11 @@ namespace {
 // The receiver's own sentence: one fix per sentence.
 class ReceiverLines final : public LineKind {
   public:
-    explicit ReceiverLines(const DatumService& datum) : datum_(datum) {}
+    ReceiverLines(const DatumService& datum, ReportUse use) : datum_(datum), use_(use) {}
     bool claims(std::string_view line) const override { return is_receiver_sentence(line); }
     DecodedFix take(std::string_view line) override {
         cut_fields(line, fields_);
-        receiver_report(fields_, datum_, report_);
+        receiver_report(fields_, datum_, report_, use_);
         if (report_.datum != ReportDatum::unknown) return {&report_.fix, {}};
         if (note_letter_ != report_.datum_letter) {
             note_letter_ = report_.datum_letter;
@@ -29,6 +29,7 @@ class ReceiverLines final : public LineKind {
 
   private:
     const DatumService& datum_;
+    ReportUse use_;
     SentenceFields fields_;
     ReceiverReport report_;
     char note_letter_ = 0;
@@ -76,9 +77,9 @@ class GpsdLines final : public LineKind {
 
 }  // namespace
 
-std::vector<std::unique_ptr<LineKind>> make_line_kinds(const DatumService& datum) {
+std::vector<std::unique_ptr<LineKind>> make_line_kinds(const DatumService& datum, ReportUse use) {
     std::vector<std::unique_ptr<LineKind>> kinds;
-    kinds.push_back(std::make_unique<ReceiverLines>(datum));
+    kinds.push_back(std::make_unique<ReceiverLines>(datum, use));
     kinds.push_back(std::make_unique<NmeaLines>());
     kinds.push_back(std::make_unique<GpsdLines>());
     return kinds;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sources/fix_report.h"
+#include "sources/receiver_report.h"
 
 namespace orbiline {
 
@@ -30,7 +31,8 @@ class LineKind {
     virtual void reset() {}
 };
 
-// Every kind, in the order they are asked.
-std::vector<std::unique_ptr<LineKind>> make_line_kinds(const DatumService& datum);
+// Every kind, in the order they are asked; use says what receiver sentences are reported for.
+std::vector<std::unique_ptr<LineKind>> make_line_kinds(const DatumService& datum,
+                                                       ReportUse use = ReportUse::gpx);
 
 }  // namespace orbiline

@@ -14,12 +14,23 @@ int main(int argc, char** argv) {
     app.add_option("logs", o.logs, "Recorded files to convert");
     app.add_option("-o,--output", o.output, "The GPX file to write; - or none: standard output");
     app.add_option("--waypoints", o.waypoint_file, "A WAYPOI.DAT whose waypoints to write");
+    app.add_flag(
+        "--nmea", o.nmea,
+        "Write NMEA 0183 instead of GPX: the cycle orbiline --nmea-out writes for each fix");
     app.add_option("--datum", datum, "Datum of the WAYPOI.DAT positions: A WGS-84, B Tokyo")
         ->check(CLI::IsMember({"A", "B"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
+    }
+    if (o.nmea && !o.waypoint_file.empty()) {
+        std::cerr << "orbiline-export: --waypoints writes GPX; it does not go with --nmea\n";
+        return 2;
+    }
+    if (o.nmea && o.logs.empty()) {
+        std::cerr << "orbiline-export: --nmea: no recordings to convert (see --help)\n";
+        return 2;
     }
     if (o.logs.empty() && o.waypoint_file.empty()) {
         std::cerr << "orbiline-export: no files to convert (see --help)\n";
