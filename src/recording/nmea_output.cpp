@@ -279,7 +279,9 @@ void NmeaOutput::send_cycle(std::string_view cycle) {
         return;
     }
     rest_.assign(cycle);
-    send_rest();
+    if (send_rest() || rest_.size() < cycle.size()) return;
+    rest_.clear();  // nothing of it was taken: dropped, not sent late
+    ++dropped_;
 }
 
 void NmeaOutput::close(int wait_ms) {

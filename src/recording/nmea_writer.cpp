@@ -363,8 +363,8 @@ unsigned nmea_checksum(std::string_view body) {
 void append_nmea_cycle(std::string& out, const FixReport& fix) {
     const Cycle c = cycle_of(fix);
     Sentences s(out);
-    append_rmc(s, c);
     append_gga(s, c);
+    append_rmc(s, c);
     append_gsa(s, c);
     for (std::size_t system = 0; system < kSystems.size(); ++system) append_gsv(s, c, system);
     append_vtg(s, c);

@@ -1,5 +1,7 @@
-// NMEA 0183 text of one fix: the cycle RMC, GGA, GSA, GSV, VTG, ZDA, in that order, that
+// NMEA 0183 text of one fix: the cycle GGA, RMC, GSA, GSV, VTG, ZDA, in that order, that
 // --nmea-out and orbiline-export --nmea write for every fix, from the source-neutral FixReport.
+// (GGA before RMC, as most receivers send them: readers such as gpsbabel give a GGA the time of
+// the RMC that follows it.)
 // Every sentence ends "*hh" (the XOR of the characters between "$" and "*") and CR LF.
 // - A fix is valid when it has a position and a whole UTC time: RMC "A", GGA quality 1. Any
 //   other fix gives RMC "V", GGA quality 0 and VTG mode "N", with its position, height, speed

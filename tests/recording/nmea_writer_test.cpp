@@ -103,8 +103,8 @@ FixReport drive_fix() {
 
 TEST(NmeaCycle, OfAFixOfTheSampleDrive) {
     const std::vector<std::string> expected = {
-        "$GPRMC,233446.00,A,3540.3127521,N,13945.8726554,E,18.898,117.00,280296,,,A*5C",
         "$GPGGA,233446.00,3540.3127521,N,13945.8726554,E,1,03,,4.00,M,,M,,*69",
+        "$GPRMC,233446.00,A,3540.3127521,N,13945.8726554,E,18.898,117.00,280296,,,A*5C",
         "$GPGSA,A,3,15,01,12,,,,,,,,,,2.00,,*06",
         "$GPGSV,2,1,05,15,70,160,44,01,60,230,44,12,50,040,38,08,40,310,36*7F",
         "$GPGSV,2,2,05,18,00,170,*43",
@@ -150,7 +150,7 @@ FixReport nothing() {
 class CycleShape : public ::testing::TestWithParam<ShapeCase> {};
 
 // Every sentence: "$", its checksum, CR LF, the number of fields of its type; the cycle in the
-// order RMC, GGA, GSA..., GSV..., VTG, ZDA.
+// order GGA, RMC, GSA..., GSV..., VTG, ZDA.
 TEST_P(CycleShape, EverySentenceIsWellFormedAndInOrder) {
     const std::string text = cycle_of(GetParam().fix);
     ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -172,7 +172,7 @@ TEST_P(CycleShape, EverySentenceIsWellFormedAndInOrder) {
         EXPECT_TRUE(count_ok) << n << " fields";
         if (order.empty() || order.substr(order.size() - 3) != type) order += type;
     }
-    EXPECT_TRUE(order == "RMCGGAGSAGSVVTGZDA" || order == "RMCGGAGSAVTGZDA") << order;
+    EXPECT_TRUE(order == "GGARMCGSAGSVVTGZDA" || order == "GGARMCGSAVTGZDA") << order;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixes, CycleShape,
@@ -246,7 +246,7 @@ TEST(NmeaCycle, SatellitesOfSeveralSystemsGoUnderTheirTalkers) {
     std::string talkers;
     for (const std::string& line : lines_of(text)) talkers += line.substr(1, 5) + " ";
     EXPECT_EQ(talkers,
-              "GNRMC GNGGA GNGSA GNGSA GNGSA GNGSA GNGSA GPGSV GPGSV GPGSV GPGSV GLGSV GAGSV "
+              "GNGGA GNRMC GNGSA GNGSA GNGSA GNGSA GNGSA GPGSV GPGSV GPGSV GPGSV GLGSV GAGSV "
               "GBGSV GQGSV GNVTG GNZDA ");
     EXPECT_EQ(sentence_of(text, "GSV").substr(0, 14), "$GPGSV,4,1,14,");
     std::vector<std::string> used;
