@@ -183,13 +183,26 @@ struct NamedFile {
     std::string path;
 };
 
+// The file or device --nmea-out writes, if it names one.
+std::string nmea_file(const Options& o) {
+    const auto target = o.nmea_out.empty() ? std::nullopt : parse_nmea_target(o.nmea_out, nullptr);
+    if (!target || target->kind == NmeaTarget::Kind::pty ||
+        target->kind == NmeaTarget::Kind::standard_output)
+        return {};
+    return target->name;
+}
+
 // An output that is an input or another output would destroy it: such a run is refused before
 // anything is written.
 void refuse_shared_files(const Options& o) {
     const std::string script = o.keys.starts_with('@') ? o.keys.substr(1) : std::string();
-    const NamedFile outputs[] = {{"--gpx", o.gpx}, {"--png", o.png}, {"--text", o.text}};
-    const NamedFile inputs[] = {
-        {"--file", o.answers.file}, {"--waypoints", o.waypoints}, {"--keys", script}};
+    const NamedFile outputs[] = {
+        {"--gpx", o.gpx}, {"--png", o.png}, {"--text", o.text}, {"--nmea-out", nmea_file(o)}};
+    const NamedFile inputs[] = {{"--file", o.answers.file},
+                                {"--waypoints", o.waypoints},
+                                {"--keys", script},
+                                {"--com1", o.com1},
+                                {"--com2", o.com2}};
     auto refuse_same = [](const NamedFile& out, const NamedFile& other) {
         if (out.path.empty() || other.path.empty() || !same_file(out.path, other.path)) return;
         throw ProgramEnd{2, std::string("orbiline: ") + out.option + " " + out.path +
