@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test. With CI set, the tests run once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets run for a minute each.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the Debian package is built, installed,
+# run and purged, and the fuzz targets run for a minute each.
 set -euo pipefail
 cd "$(dirname "$0")"
 roles=(build run test)
@@ -17,6 +18,10 @@ if [ -n "${CI:-}" ]; then
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+  # The Debian package, installed, run and purged (this machine is CI's own: it installs into
+  # /usr).
+  tests/package/install-test
 
   # The libFuzzer targets, about a minute each; a crash or a fault they check fails the run and
   # leaves the input that caused it in build-fuzz/.

@@ -11,9 +11,13 @@ namespace orbiline::sim {
 namespace {
 
 std::string format(const char* pattern, auto... args) {
-    char text[192];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
+    if constexpr (sizeof...(args) == 0) {
+        return pattern;  // a pattern without arguments is the text itself
+    } else {
+        char text[192];
+        std::snprintf(text, sizeof text, pattern, args...);
+        return text;
+    }
 }
 
 // "ddmm.mmmm,H" for latitude or "dddmm.mmmm,H" for longitude, with that many decimals of the

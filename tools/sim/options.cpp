@@ -231,8 +231,10 @@ Faults, for tests:
   --short             some sentences cut short
   --burst N           write N sentences at once without pause, from sentence --burst-at K
                       (default 60), to overflow the reader's buffer
+  --burst-at K        the sentence at which --burst begins
   --unplug SECONDS    at sentence --unplug-at K (default 120) close the device or pty and open
                       it again after SECONDS; in a file the sentences of those seconds are missing
+  --unplug-at K       the sentence at which --unplug happens
   --eof               send the end-of-file character (26) after the last sentence
   --wait-command      with --device or --pty: send nothing before the receiver command has
                       come, so that a reader that opens the line late misses nothing
