@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/gpx_check.h"
 #include "support/run_binary.h"
 
 namespace orbiline {
@@ -56,27 +57,14 @@ struct Point {
     double speed_mps = -1;
 };
 
-// The text after `open` up to the next `close`, from `at` on; empty when there is none.
-std::string between(const std::string& text, std::size_t at, const std::string& open,
-                    const std::string& close) {
-    const auto from = text.find(open, at);
-    if (from == std::string::npos) return {};
-    const auto to = text.find(close, from + open.size());
-    return to == std::string::npos ? std::string{}
-                                   : text.substr(from + open.size(), to - from - open.size());
-}
-
-std::vector<Point> gpx_points(const std::string& gpx) {
+std::vector<Point> gpx_points(const fs::path& gpx) {
     std::vector<Point> points;
-    for (auto at = gpx.find("<trkpt "); at != std::string::npos; at = gpx.find("<trkpt ", at + 1)) {
-        const std::string point = gpx.substr(at, gpx.find("</trkpt>", at) - at);
+    for (const testing::TrackPoint& t : testing::written_track_points(gpx)) {
         Point p;
-        p.lat = std::stod(between(point, 0, "lat=\"", "\""));
-        p.lon = std::stod(between(point, 0, "lon=\"", "\""));
-        const std::string time = between(point, 0, "<time>", "</time>");
-        if (time.size() >= 19) p.time_of_day = time.substr(11, 8);
-        const std::string speed = between(point, 0, "speed>", "<");
-        if (!speed.empty()) p.speed_mps = std::stod(speed);
+        p.lat = t.latitude_deg;
+        p.lon = t.longitude_deg;
+        if (t.time.size() >= 19) p.time_of_day = t.time.substr(11, 8);
+        p.speed_mps = t.speed_mps;
         points.push_back(p);
     }
     return points;
@@ -180,7 +168,7 @@ TEST_F(NmeaOutRun, SampleDriveIsReadByGpsdecodeAsTheGpxHasIt) {
         "a year.)");
     for (const std::string& line : lines_of(decoded.err))
         EXPECT_TRUE(std::regex_match(line, about_the_date)) << line;
-    const auto gpx = gpx_points(read_file(dir / "drive.gpx"));
+    const auto gpx = gpx_points(dir / "drive.gpx");
     ASSERT_GT(gpx.size(), 3700u);
     // Only the first fix, a 2-D one whose RMC date gpsd moved apart from its ZDA date, may come
     // without a speed.
@@ -193,8 +181,8 @@ TEST_F(NmeaOutRun, GpsbabelReadsIt) {
     const auto r = shell("gpsbabel -i nmea -f drive.nmea -o gpx -F babel.gpx");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    auto gpx = gpx_points(read_file(dir / "drive.gpx"));
-    const auto babel = gpx_points(read_file(dir / "babel.gpx"));
+    auto gpx = gpx_points(dir / "drive.gpx");
+    const auto babel = gpx_points(dir / "babel.gpx");
     for (Point& p : gpx) p.speed_mps = -1;
     expect_same_points(babel, gpx, 1e-6, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "support/files.h"
 #include "support/run_binary.h"
 
 namespace orbiline::testing {
@@ -24,7 +25,32 @@ std::string unquoted(std::string text) {
     return text;
 }
 
+// The text after `open` up to the next `close`; empty when there is none.
+std::string between(const std::string& text, const std::string& open, const std::string& close) {
+    const auto from = text.find(open);
+    if (from == std::string::npos) return {};
+    const auto to = text.find(close, from + open.size());
+    return to == std::string::npos ? std::string{}
+                                   : text.substr(from + open.size(), to - from - open.size());
+}
+
 }  // namespace
+
+std::vector<TrackPoint> written_track_points(const std::filesystem::path& file) {
+    const std::string gpx = read_file(file);
+    std::vector<TrackPoint> points;
+    for (auto at = gpx.find("<trkpt "); at != std::string::npos; at = gpx.find("<trkpt ", at + 1)) {
+        const std::string point = gpx.substr(at, gpx.find("</trkpt>", at) - at);
+        TrackPoint p;
+        p.latitude_deg = std::stod(between(point, "lat=\"", "\""));
+        p.longitude_deg = std::stod(between(point, "lon=\"", "\""));
+        p.time = between(point, "<time>", "</time>");
+        const std::string speed = between(point, "speed>", "<");
+        if (!speed.empty()) p.speed_mps = std::stod(speed);
+        points.push_back(p);
+    }
+    return points;
+}
 
 std::string gpx_schema_errors(const std::filesystem::path& file) {
     const std::string schema = std::string(ORBILINE_SOURCE_DIR) + "/tests/data/gpx-1.1.xsd";

@@ -18,4 +18,12 @@ struct BabelPoint {
 // The track points (tracks true) or waypoints of the file as gpsbabel reads them.
 std::vector<BabelPoint> gpsbabel_points(const std::filesystem::path& file, bool tracks);
 
+// A track point of a GPX file this program wrote, read as text.
+struct TrackPoint {
+    double latitude_deg = 0, longitude_deg = 0;
+    std::string time;       // as written, empty without a time
+    double speed_mps = -1;  // below 0: none
+};
+std::vector<TrackPoint> written_track_points(const std::filesystem::path& file);
+
 }  // namespace orbiline::testing
