@@ -8,6 +8,7 @@
 #include "plot/frame.h"
 #include "plot/geometry.h"
 #include "recording/commands.h"
+#include "sources/fix_report_display.h"
 #include "waypoints/waypoint_file.h"
 
 namespace orbiline::testing {
@@ -33,6 +34,17 @@ void RunningProgram::feed(const std::string& line) {
     p.current_line = line;
     if (!is_receiver_sentence(line)) return;
     read_receiver_sentence(p);
+    update();
+}
+
+void RunningProgram::show_report(const FixReport& fix) {
+    p.reception.epoch = fix;
+    p.reception.fix_from_report = true;
+    fill_display_fix(fix, p.display_fix);
+    update();
+}
+
+void RunningProgram::update() {
     p.key_events.check();
     update_fix(p);
     ++p.sentences_handled;

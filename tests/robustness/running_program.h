@@ -16,9 +16,15 @@ struct RunningProgram {
     // else cut and the fix update run, with the check points around it. The fake clock moves
     // on 100 ms after each sentence, so keys typed meanwhile come due.
     void feed(const std::string& line);
+    // A fix of a receiver of today (an NMEA epoch, a gpsd TPV), shown as the reception step
+    // shows a completed one.
+    void show_report(const FixReport& fix);
 
     FakeHost host;
     Program p{host};
+
+  private:
+    void update();
 };
 
 // The lines of samples/drive.log without their line ends.
