@@ -22,6 +22,8 @@ namespace orbiline {
 
 namespace {
 
+constexpr std::size_t kCycleBytes = 4096;  // room for a cycle with dozens of satellites
+
 struct Speed {
     int baud;
     speed_t code;
@@ -126,6 +128,7 @@ NmeaOutput::~NmeaOutput() {
 
 void NmeaOutput::open(const NmeaTarget& target) {
     target_ = target;
+    rest_.reserve(kCycleBytes);
     switch (target.kind) {
         case NmeaTarget::Kind::pty: {
             fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

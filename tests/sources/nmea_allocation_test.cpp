@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "fix/datum.h"
+#include "recording/nmea_output.h"
+#include "recording/nmea_writer.h"
 #include "sources/gpsd.h"
 #include "sources/gpsd_oracle.h"
 #include "sources/nmea.h"
+#include "sources/receiver_report.h"
 #include "support/files.h"
 
 namespace {
@@ -69,6 +73,40 @@ TEST(GpsdAllocation, NoneWhileDecoding) {
         if (decoder.take_line(line, fix)) ++tpvs;
     EXPECT_EQ(allocations - before, 0);
     EXPECT_GT(tpvs, 5);
+}
+
+// NMEA out likewise: a receiver sentence's report, its cycle and its sending, once the first
+// cycle has grown the buffers.
+TEST(NmeaOutAllocation, NoneWhileWriting) {
+    const std::string text =
+        testing::read_file(std::string(ORBILINE_SOURCE_DIR) + "/samples/drive.log");
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\r', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(std::string_view(text).substr(start, end - start));
+        if (end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    }
+    ASSERT_GT(lines.size(), 3000u);
+    const DatumService datum;
+    NmeaOutput out;
+    out.open(*parse_nmea_target("/dev/null", nullptr));
+    SentenceFields fields;
+    ReceiverReport report;
+    std::string cycle;
+    cycle.reserve(4096);  // as the recorder does
+    const auto write = [&](std::string_view line) {
+        cut_fields(line, fields);
+        receiver_report(fields, datum, report, ReportUse::nmea);
+        cycle.clear();
+        append_nmea_cycle(cycle, report.fix);
+        out.send_cycle(cycle);
+    };
+    write(lines[1000]);  // PROJ is loaded at the first conversion
+    const long before = allocations;
+    for (std::string_view line : lines) write(line);
+    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(out.dropped(), 0u);
 }
 
 }  // namespace
