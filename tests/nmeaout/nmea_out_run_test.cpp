@@ -187,6 +187,36 @@ TEST_F(NmeaOutRun, GpsbabelReadsIt) {
     expect_same_points(babel, gpx, 1e-6, 0);
 }
 
+// Standard output takes the cycles with --headless; a window's run cannot have it.
+TEST_F(NmeaOutRun, StandardOutputWithHeadless) {
+    const auto r = replay({"--nmea-out", "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(run("orbiline-export", {"--nmea", "DRIVE.LOG"}).out, r.out);
+    EXPECT_GT(r.out.size(), 1000000u);
+    const auto windowed =
+        run("orbiline", {"--mode", "0", "--file", "DRIVE.LOG", "--nmea-out", "-"});
+    EXPECT_EQ(windowed.status, 2);
+    EXPECT_NE(windowed.err.find("--headless"), std::string::npos) << windowed.err;
+}
+
+// A file that cannot take every cycle (the file-size limit, as a full disk): the display goes
+// on, the file holds whole cycles only, the run ends with status 1 and says so.
+TEST_F(NmeaOutRun, AFullFileKeepsWholeCycles) {
+    const auto r = shell("ulimit -f 100 && " + testing::built_program("orbiline") +
+                         " --headless --mode 0 --file DRIVE.LOG --start 259,112 --plot-mode 0 "
+                         "--scale 2 --nmea-out drive.nmea --text out.txt");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("dropped (File too large)"), std::string::npos) << r.err;
+    const std::string nmea = read_file(dir / "drive.nmea");
+    ASSERT_GT(nmea.size(), 50000u);
+    ASSERT_LE(nmea.size(), 102400u);
+    EXPECT_EQ(nmea.substr(nmea.size() - 2), "\r\n");
+    const auto lines = lines_of(nmea);
+    for (const std::string& line : lines) ASSERT_TRUE(checksum_ok(line)) << line;
+    EXPECT_TRUE(lines.back().starts_with("$GPZDA")) << "the last cycle is whole";
+    EXPECT_NE(read_file(dir / "out.txt").find("[ E O F ]"), std::string::npos);
+}
+
 // One journey in the receiver's three time modes: the same NMEA, UTC in every one.
 TEST_F(NmeaOutRun, EveryTimeModeGivesTheSameUtc) {
     std::string first;

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -176,6 +178,37 @@ TEST(NmeaPty, MakesItsLinkAndRemovesIt) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
+// A pseudo-terminal nobody reads fills up and takes part of a cycle: the rest goes out before
+// anything else once the reader reads again, the cycles meanwhile are dropped, and the reader
+// finds whole cycles only.
+TEST(NmeaPty, AReaderThatStopsFindsWholeCycles) {
+    testing::ScratchDirectory dir("nmea-pty");
+    const fs::path link = dir.path() / "ips-nmea";
+    NmeaOutput out;
+    out.open(*parse_nmea_target("pty:" + link.string(), nullptr));
+    const int reader = ::open(link.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string cycle = a_cycle(3);
+    for (int i = 0; i < 1000; ++i) out.send_cycle(cycle);
+    EXPECT_GT(out.dropped(), 100u) << "the terminal took them all";
+    std::string got = read_available(reader);
+    for (int i = 0; i < 20; ++i) {
+        out.send_cycle(cycle);
+        got += read_available(reader);
+    }
+    // what the terminal has taken reaches the reader a moment later
+    const std::size_t sent = (out.cycles() - out.dropped()) * cycle.size();
+    for (int waits = 0; got.size() < sent && waits < 600; ++waits) {
+        pollfd p{reader, POLLIN, 0};
+        ::poll(&p, 1, 100);
+        got += read_available(reader);
+    }
+    out.close();
+    ::close(reader);
+    EXPECT_EQ(whole_cycles(got, cycle) + out.dropped(), out.cycles());
+    EXPECT_EQ(got.substr(got.size() - cycle.size()), cycle);
+}
+
 TEST(NmeaPty, NeverReplacesAFileThatIsNoLink) {
     testing::ScratchDirectory dir("nmea-pty");
     const fs::path taken = dir.path() / "taken";
@@ -184,6 +217,33 @@ TEST(NmeaPty, NeverReplacesAFileThatIsNoLink) {
     EXPECT_THROW(out.open(*parse_nmea_target("pty:" + taken.string(), nullptr)),
                  std::runtime_error);
     EXPECT_EQ(testing::read_file(taken), "keep");
+}
+
+// A serial device (here a pseudo-terminal's slave, which is a terminal like any port) is set
+// raw at the speed asked for and takes the cycles as they are.
+TEST(NmeaSerial, SetsTheLineRawAtItsSpeed) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    NmeaOutput out;
+    out.open(*parse_nmea_target(std::string("serial:") + name + "@38400", nullptr));
+    termios t{};
+    ASSERT_EQ(::tcgetattr(slave, &t), 0);
+    EXPECT_EQ(::cfgetospeed(&t), B38400);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u) << "no LF turned into CR LF";
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    out.send_cycle(a_cycle(9));
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(read_available(master), a_cycle(9));
+    out.close();
+    ::close(master);
+    ::close(slave);
+    NmeaOutput not_a_terminal;
+    testing::ScratchDirectory dir("nmea-serial");
+    { std::ofstream(dir.path() / "plain") << ""; }
+    EXPECT_THROW(not_a_terminal.open(
+                     *parse_nmea_target("serial:" + (dir.path() / "plain").string(), nullptr)),
+                 std::runtime_error);
 }
 
 TEST(NmeaFile, IsReplacedThroughALink) {
