@@ -20,10 +20,10 @@ std::string upper_case(std::string_view name) {
     return out;
 }
 
-// Appends the characters of chunk up to the first CR, LF or 0 to line; returns how many it took.
+// Appends the characters of chunk up to the first CR or LF to line; returns how many it took.
 std::size_t append_plain(std::string_view chunk, std::string& line) {
     std::size_t n = chunk.size();
-    for (char stop : {'\r', '\n', '\0'}) {
+    for (char stop : {'\r', '\n'}) {
         if (const void* at = std::memchr(chunk.data(), stop, n))
             n = static_cast<std::size_t>(static_cast<const char*>(at) - chunk.data());
     }
@@ -161,7 +161,6 @@ void Channel::read_line(int channel, std::string& line) {
         }
         const char stop = chunk[n];
         c.consume(n + 1);
-        if (stop == '\0') continue;
         if (ends_line(c, stop, line)) {
             if (stop == '\r' && c.line_end_takes_lf()) take_lf_after_cr(c, wait_hook_);
             if (too_long) line.clear();
@@ -170,6 +169,15 @@ void Channel::read_line(int channel, std::string& line) {
         line.push_back(stop);
     }
     if (too_long) line.clear();
+}
+
+bool Channel::skip_line_feed(int channel) {
+    ChannelImpl& c = reader(channel);
+    c.begin_read(wait_hook_);
+    const std::string_view next = c.peek(wait_hook_);
+    if (next.empty() || next.front() != '\n') return false;
+    c.consume(1);
+    return true;
 }
 
 std::string Channel::read_chars(int channel, int count) {

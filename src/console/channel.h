@@ -10,9 +10,9 @@
 // sides of the gap. On output an LF right after CR is not sent; closing sends 26. The device is
 // held exclusively; a vanished device raises 57 until the same device is back under its name,
 // which is then opened again by itself.
-// On both, character 0 is dropped; a line longer than kMaxLineLength is passed over without
-// being kept and reads as an empty line; a last line without its line end ends at the end of
-// input. Every write goes to the operating system at once (one write per call).
+// On both, a line holds its characters as received, 0 among them; a line longer than kMaxLineLength
+// is passed over without being kept and reads as an empty line; a last line without its line end
+// ends at the end of input. Every write goes to the operating system at once (one write per call).
 // Channel numbers outside 1-4, and reading or writing a channel that is not open for it, raise
 // 52; opening a channel that is already open raises 55; closing a closed channel does nothing.
 #pragma once
@@ -66,6 +66,8 @@ class Channel {
     // Reads up to CR into line (reusing its storage); see the conventions above.
     void read_line(int channel, std::string& line);
     std::string read_chars(int channel, int count);
+    // Takes the next character when it is an LF (after it waits for one to come); true then.
+    bool skip_line_feed(int channel);
     // Reads one item per kind into items, in order; on an error the items read before stay.
     void read_fields(int channel, std::span<const FieldKind> kinds, std::span<FieldItem> items);
     void write_text(int channel, std::string_view text);

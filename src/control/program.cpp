@@ -17,6 +17,7 @@ Program::Program(Host& h)
         if (reception_waiting && key_events.pending(10) &&
             key_events.state(10) == KeyEvents::State::Armed)
             throw ExitKeyWaiting{};
+        if (reception_paused(*this)) throw ReceptionPause{};
     });
     current_line.reserve(256);
 }

@@ -25,6 +25,34 @@ class ReceptionWaiting {
     Program& p_;
 };
 
+// Live, the LF after the line read last is passed over (any other character is the next
+// line's), and the wait for what comes next watches for the receiver's pause. True at the end
+// of the input.
+bool at_end_of_input(Program& p) {
+    if (!p.config.live()) return p.channel.at_end(1);
+    ReceptionState& r = p.reception;
+    r.watching_pause = true;
+    try {
+        if (!p.channel.at_end(1)) p.channel.skip_line_feed(1);
+        const bool end = p.channel.at_end(1);
+        r.watching_pause = false;
+        return end;
+    } catch (...) {
+        r.watching_pause = false;
+        throw;
+    }
+}
+
+// The line as the decoders read it: NUL characters taken out, the line as received kept for
+// the log.
+void take_out_nuls(Program& p) {
+    ReceptionState& r = p.reception;
+    r.line_had_nul = p.current_line.find('\0') != std::string::npos;
+    if (!r.line_had_nul) return;
+    r.received_line = p.current_line;
+    std::erase(p.current_line, '\0');
+}
+
 // The next line, or an empty one when the input has ended meanwhile (a read started again
 // after lost characters may find only the end); the next at_end finds the end.
 void read_line(Program& p) {
@@ -32,12 +60,8 @@ void read_line(Program& p) {
         p.current_line.clear();
     else
         p.channel.read_line(1, p.current_line);
-}
-
-// In live mode the line feed after the line; an end of input met here is left for the next
-// at_end to find.
-void skip_line_feed(Program& p) {
-    if (!p.channel.at_end(1)) p.channel.read_chars(1, 1);
+    take_out_nuls(p);
+    p.reception.line_ms = p.host.monotonic_ms();
 }
 
 void show_epoch(Program& p) {
@@ -61,8 +85,17 @@ bool take_line(Program& p) {
         r.pending = true;
         return true;
     }
-    log_received_line(p);  // a sentence of an epoch still gathering
+    log_gathered_line(p);  // a sentence of an epoch still gathering
     return false;
+}
+
+// The receiver paused: the epoch it was sending is complete.
+bool take_pause(Program& p) {
+    ReceptionState& r = p.reception;
+    if (!r.nmea.take_pause(r.epoch)) return false;
+    r.line_logged = true;  // with its epoch, as it came
+    show_epoch(p);
+    return true;
 }
 
 // A further epoch completed by the same line, or the last one at the end of the input.
@@ -84,20 +117,33 @@ void read_next_fix(Program& p) {
         p.key_events.check();
         try {
             ReceptionWaiting waiting(p);
-            if (with_recovery(p, ErrorSite::Reception, [&] { return p.channel.at_end(1); })) {
+            if (with_recovery(p, ErrorSite::Reception, [&] { return at_end_of_input(p); })) {
                 if (take_held_epoch(p, true)) return;
                 end_of_input(p);
             }
             with_recovery(p, ErrorSite::Reception, [&] { read_line(p); });
-            if (p.config.live()) with_recovery(p, ErrorSite::Reception, [&] { skip_line_feed(p); });
         } catch (const ExitKeyWaiting&) {
             continue;  // the wait was cut short for F10, which runs at the check point
+        } catch (const ReceptionPause&) {
+            if (take_pause(p)) return;
+            continue;
         }
         if (take_line(p)) return;
     }
 }
 
 }  // namespace
+
+bool reception_paused(Program& p) {
+    const ReceptionState& r = p.reception;
+    return r.watching_pause && r.nmea.holds_timed_epoch() &&
+           p.host.monotonic_ms() - r.line_ms >= kReceiverPauseMs;
+}
+
+std::string_view received_line(const Program& p) {
+    return p.reception.line_had_nul ? std::string_view(p.reception.received_line)
+                                    : std::string_view(p.current_line);
+}
 
 void receive_sentence(Program& p) {
     read_next_fix(p);

@@ -2,8 +2,14 @@
 // receiver sentence (decoded by its own source), an NMEA sentence (gathered by the NMEA decoder
 // into epochs), a comment (a line beginning with "#") or anything else (skipped). A file or a port
 // may mix them. Each receiver sentence, and each complete NMEA epoch, is one fix for the fix
-// update; the end of the input completes the last epoch.
+// update; the end of the input completes the last epoch, and live, a pause after a cycle
+// completes its epoch at once. NUL characters are taken out of a line before it is read (the
+// log keeps them); an LF after the line's CR is passed over, any other character stays.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "sources/fix_report.h"
 #include "sources/gpsd.h"
 #include "sources/nmea.h"
@@ -15,6 +21,10 @@ struct Program;
 
 struct ReceptionState {
     NmeaDecoder nmea;
+    std::string received_line;    // the line read last as received, when it held NULs
+    bool line_had_nul = false;    // current_line is received_line without them
+    std::int64_t line_ms = 0;     // when the line was read (the host's monotonic clock)
+    bool watching_pause = false;  // live, waiting for the first character of the next line
     GpsdDecoder gpsd;
     FixReport epoch;               // the epoch completed last
     bool pending = false;          // the line read last may complete further epochs
@@ -22,6 +32,17 @@ struct ReceptionState {
     bool line_logged = false;      // the line read last is in the log already
     bool fix_from_report = false;  // the fix shown is `epoch`, not the receiver sentence
 };
+
+// Thrown from inside a live wait for the next line when the receiver has sent nothing for a
+// pause's time after a cycle: the epoch gathered is complete.
+struct ReceptionPause {};
+// The time after a line without another that ends the receiver's cycle.
+inline constexpr std::int64_t kReceiverPauseMs = 60;
+
+// Whether the wait for channel 1 has gone on for a pause after an epoch with a time.
+bool reception_paused(Program& p);
+// The line read last as it was received (the log's line).
+std::string_view received_line(const Program& p);
 
 // Reads lines from channel 1 until one completes a fix, which is then in p.display_fix. At the
 // end of the input, once the last epoch is shown, it runs end_of_input, which ends the program;

@@ -40,6 +40,7 @@ bool receiver_speaks_at(Program& p, int baud) {
     try {
         while (good < kLinesNeeded && p.host.monotonic_ms() <= deadline && !p.channel.at_end(1)) {
             p.channel.read_line(1, p.current_line);
+            std::erase(p.current_line, '\0');
             if (is_receiver_line(p.current_line)) ++good;
         }
     } catch (const TryOver&) {

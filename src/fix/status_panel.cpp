@@ -179,13 +179,6 @@ void record_track_point(Program& p) {
         record_gpx_fix(p);
 }
 
-// The line that completed the fix goes to the log once, however many fixes it completed.
-void log_fix_line(Program& p) {
-    if (p.reception.line_logged) return;
-    log_received_line(p);
-    p.reception.line_logged = true;
-}
-
 }  // namespace
 
 void update_status_panel(Program& p) {
@@ -206,7 +199,7 @@ void update_status_panel(Program& p) {
         update_waypoint_page(p);
         p.key_events.check();
     }
-    log_fix_line(p);
+    log_fix_lines(p);
     record_track_point(p);
     p.key_events.check();
     hold_view_keys(p);

@@ -6,6 +6,7 @@
 #include "console/numbers.h"
 #include "control/program.h"
 #include "control/recovery.h"
+#include "control/sentence.h"
 #include "plot/track.h"
 #include "recording/gpx_recording.h"
 
@@ -165,10 +166,56 @@ void toggle_log_writing(Program& p) {
     }
 }
 
+namespace {
+
+bool log_written(const Program& p) {
+    return p.recording.log_paused == 0 && p.config.live();
+}
+
+void write_log_line(Program& p, std::string_view line) {
+    with_recovery(p, ErrorSite::Log, [&] { p.channel.write_line(kLogChannel, line); });
+}
+
+void hold_line(Program& p) {
+    RecordingState& r = p.recording;
+    if (r.held_count == r.held_lines.size()) r.held_lines.emplace_back();
+    r.held_lines[r.held_count++].assign(received_line(p));
+}
+
+}  // namespace
+
 void log_received_line(Program& p) {
-    if (p.recording.log_paused != 0 || !p.config.live() || p.plot.waiting_for_first_fix != 0)
+    if (!log_written(p) || p.plot.waiting_for_first_fix != 0) return;
+    write_log_line(p, received_line(p));
+}
+
+void log_gathered_line(Program& p) {
+    if (p.config.live() && p.plot.waiting_for_first_fix != 0) {
+        hold_line(p);
         return;
-    with_recovery(p, ErrorSite::Log, [&] { p.channel.write_line(kLogChannel, p.current_line); });
+    }
+    log_received_line(p);
+}
+
+void log_fix_lines(Program& p) {
+    RecordingState& r = p.recording;
+    ReceptionState& reception = p.reception;
+    if (p.plot.waiting_for_first_fix != 0) {
+        // No fix yet: the cycle kept had none; the line goes with the next when it began it.
+        r.held_count = 0;
+        const bool opened = !reception.line_logged && reception.fix_from_report &&
+                            reception.nmea.line_opened_epoch();
+        if (opened && p.config.live()) hold_line(p);
+        reception.line_logged = true;
+        return;
+    }
+    if (log_written(p)) {
+        for (std::size_t k = 0; k < r.held_count; ++k) write_log_line(p, r.held_lines[k]);
+    }
+    r.held_count = 0;
+    if (reception.line_logged) return;
+    log_received_line(p);
+    reception.line_logged = true;
 }
 
 void write_comment(Program& p) {

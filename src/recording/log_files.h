@@ -1,5 +1,5 @@
-// The log file (live mode: every sentence from the first fix on, F5 pauses) and the comment file
-// (F2), with the status text at row 2, column 62.
+// The log file (live mode: every line as received from the first fix's cycle on, F5 pauses) and the
+// comment file (F2), with the status text at row 2, column 62.
 #pragma once
 #include <string>
 
@@ -21,6 +21,11 @@ void open_log_file(Program& p);
 void show_log_waiting(Program& p);
 void toggle_log_writing(Program& p);  // F5
 void log_received_line(Program& p);
+// A line of an epoch still gathering: logged, or, until the first fix, kept with its cycle.
+void log_gathered_line(Program& p);
+// The fix update's log step: once, the line that completed the fix; before it, at the first
+// fix, the lines of its cycle kept so far.
+void log_fix_lines(Program& p);
 void write_comment(Program& p);  // F2
 void open_comment_file(Program& p);
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orbiline {
 
@@ -10,6 +11,10 @@ struct RecordingState {
     std::int16_t comment_file_open = 0;
     std::string comment_file_name;
     std::string comment_text;
+    // Live, until the first fix: the lines of the epoch being gathered, so that the log begins
+    // with the whole cycle of the first fix. Their storage is kept from cycle to cycle.
+    std::vector<std::string> held_lines;
+    std::size_t held_count = 0;
 };
 
 }  // namespace orbiline

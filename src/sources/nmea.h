@@ -46,6 +46,11 @@ class NmeaDecoder {
     // The receiver paused after the line taken last: its cycle ends there. True when an epoch
     // with a time was gathering and is now completed into `epoch`.
     bool take_pause(FixReport& epoch);
+    // Whether an epoch with a time is being gathered (a pause would complete it).
+    bool holds_timed_epoch() const { return current_.time_ms >= 0; }
+    // Whether the line taken last, having completed the epoch handed out last, is kept for a
+    // later epoch (it began the next one).
+    bool line_opened_epoch() const { return opened_; }
     // The end of the input: true when a gathered epoch was completed into `epoch`.
     bool finish(FixReport& epoch);
 
@@ -99,6 +104,7 @@ class NmeaDecoder {
     std::array<Gap, 2> gaps_{};  // the open one and the one before it, in turn
     std::uint8_t open_gap_ = 0;
     bool has_previous_gap_ = false;
+    bool opened_ = false;
     bool has_pending_ = false;
     FixReport pending_;
 };

@@ -102,6 +102,7 @@ bool is_nmea_sentence(std::string_view line) {
 }
 
 NmeaDecoder::Outcome NmeaDecoder::take_line(std::string_view line, FixReport& epoch) {
+    opened_ = false;
     line = last_sentence(without_line_end(line));
     if (line.size() > kMaxNmeaLineLength || !has_nmea_form(line) ||
         scan_address(line, fields_.talker, fields_.type) != NmeaScan::ok) {
@@ -130,14 +131,14 @@ NmeaDecoder::Outcome NmeaDecoder::follow_cycle(const NmeaSentence& sentence, Fix
         }
         if (current_.time_ms >= 0 && sentence.time.ms_of_day != current_.time_ms) {
             complete_by_time(epoch);
-            completed = true;
+            completed = opened_ = true;
         }
         note_timed(sentence);
     } else if (current_.time_ms < 0 && is_fix_sentence(sentence.type) &&
                holds(current_, sentence)) {
         // A receiver without a time: its fix sentence coming again begins the next cycle.
         complete_into(epoch);
-        completed = true;
+        completed = opened_ = true;
         current_.whole = true;
     }
     const bool ended = gather_sentence(current_, sentence);
@@ -272,12 +273,13 @@ void NmeaDecoder::complete_into(FixReport& out) {
 
 bool NmeaDecoder::take_pending(FixReport& epoch) {
     if (!has_pending_) return false;
-    has_pending_ = false;
+    has_pending_ = opened_ = false;
     epoch = pending_;
     return true;
 }
 
 bool NmeaDecoder::take_pause(FixReport& epoch) {
+    opened_ = false;
     if (current_.time_ms < 0 || !current_.has_last) return false;
     learned_last_ = current_.last;
     cycle_learned_ = true;
@@ -287,6 +289,7 @@ bool NmeaDecoder::take_pause(FixReport& epoch) {
 }
 
 bool NmeaDecoder::finish(FixReport& epoch) {
+    opened_ = false;
     if (!worth_completing()) return false;
     complete_into(epoch);
     return true;

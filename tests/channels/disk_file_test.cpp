@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"lf_alone", "A\nB\n", {"A", "B"}},
                       LineCase{"lf_then_cr", "A\n\rB\r\n", {"A", "", "B"}},
                       LineCase{"mixed_ends", "A\n\r\nB\rC\r\n", {"A", "", "B", "C"}},
-                      LineCase{"nul_dropped", "A\0B\r\n\0\r\n"s, {"AB", ""}},
+                      LineCase{"nul_kept", "A\0B\r\n\0\r\n"s, {"A\0B"s, "\0"s}},
                       LineCase{"mark_in_the_middle",
                                "AB\r\nCD\x1a"
                                "EF\r\n",
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, BlockBoundary,
                                                         65536,
                                                         "\0"s
                                                         "\r\nB",
-                                                        "",
+                                                        "\0"s,
                                                         {"B"}}),
                          [](const auto& info) { return std::string(info.param.what); });
 

@@ -132,7 +132,7 @@ TEST_P(SerialLines, FollowTheSerialConventions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conventions, SerialLines,
-    ::testing::Values(SerialLineCase{"nul_dropped_lf_stays", "a\0b\nc\rX"s, "ab\nc", "X"},
+    ::testing::Values(SerialLineCase{"nul_kept_lf_stays", "a\0b\nc\rX"s, "a\0b\nc"s, "X"},
                       SerialLineCase{"cr_after_lone_lf_stays", "a\n\rb\rX", "a\n\rb", "X"},
                       SerialLineCase{"empty_line", "\r\n", "", "\n"},
                       SerialLineCase{"all_byte_values_pass", "\377\376\001\r\n", "\377\376\001",

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -353,6 +354,80 @@ TEST_F(NmeaRun, NmeaReceiverIsSentNothing) {
     EXPECT_LE(::read(master, command, sizeof command - 1), 0) << command;
     ::close(master);
     ::close(slave);
+}
+
+// What the file holds once `done` says it is complete, read again and again until then (or
+// until a long while has passed, which fails the test).
+std::string file_once(const fs::path& file, const std::function<bool(const std::string&)>& done) {
+    std::string text;
+    for (int tries = 0; tries < 2000; ++tries) {
+        text = fs::exists(file) ? read_file(file) : "";
+        if (done(text)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return text;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A receiver on a pseudo-terminal that sends one cycle and pauses: the fix is on the screen and
+// in the GPX before anything more comes. Its lines reach the log as they were received, from
+// the first line of the first fix's cycle on: a sentence right after a bare CR keeps its '$',
+// a NUL inside a line stays.
+TEST_F(NmeaRun, LiveFixAtOnceWhenTheReceiverPauses) {
+    int master = -1, slave = -1;
+    char name[256];
+    termios raw{};
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::openpty(&master, &slave, name, &raw, nullptr), 0);
+    const pid_t child =
+        testing::start_program(testing::built_program("orbiline"),
+                               {"--headless", "--mode", "1", "--com1", name, "--menu", "3",
+                                "--receiver", "nmea", "--gpx", "t.gpx"},
+                               dir.string(), {{"GPS", ""}});
+    const auto cycle = [](int second, std::string& sent) {
+        const std::string time = "12000" + std::to_string(second) + ".00";
+        std::string gsv = nmea("GPGSV,1,1,01,05,40,083,46");
+        gsv.insert(10, 1, '\0');  // the checksum holds: 0 changes no XOR
+        const std::string lines =
+            nmea("GPGGA," + time + ",3540.0000,N,13945.0000,E,1,08,0.9,40.0,M,0.0,M,,") + "\r" +
+            nmea("GPRMC," + time + ",A,3540.0000,N,13945.0000,E,12.5,45.0,010324,,,A") + "\r\n" +
+            gsv + "\r\n";
+        sent += lines;
+        return lines;
+    };
+    // The port is open once the log is there.
+    for (int tries = 0; tries < 2000 && log_file_in(dir).empty(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string sent;
+    for (int second = 0; second < 2; ++second) {
+        SCOPED_TRACE(second);
+        const std::string lines = cycle(second, sent);
+        ASSERT_EQ(::write(master, lines.data(), lines.size()), ssize_t(lines.size()));
+        const std::string time = "T12:00:0" + std::to_string(second) + "Z";
+        const std::string gpx = file_once(dir / "t.gpx", [&](const std::string& text) {
+            return text.find(time) != std::string::npos;
+        });
+        EXPECT_NE(gpx.find(time), std::string::npos) << gpx;
+    }
+    const std::string log = file_once(
+        log_file_in(dir), [&](const std::string& text) { return text.size() >= sent.size(); });
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(master);
+    ::close(slave);
+    // Every line as received, each ended as the log ends lines.
+    std::string expected = sent;
+    for (auto at = expected.find("\r$"); at != std::string::npos; at = expected.find("\r$", at))
+        expected.insert(at + 1, "\n");
+    EXPECT_EQ(log, expected);
+    const std::string gpx = read_file(dir / "t.gpx");
+    EXPECT_EQ(count_of(gpx, "<trkpt"), 2u) << gpx;
+    EXPECT_EQ(count_of(gpx, "<orbiline:course>45.0</orbiline:course>"), 2u) << gpx;
 }
 
 }  // namespace
