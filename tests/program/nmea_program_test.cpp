@@ -391,12 +391,15 @@ TEST_F(NmeaRun, LiveFixAtOnceWhenTheReceiverPauses) {
                                dir.string(), {{"GPS", ""}});
     const auto cycle = [](int second, std::string& sent) {
         const std::string time = "12000" + std::to_string(second) + ".00";
-        std::string gsv = nmea("GPGSV,1,1,01,05,40,083,46");
+        std::string gsv = testing::nmea_sentence("GPGSV,1,1,01,05,40,083,46");
         gsv.insert(10, 1, '\0');  // the checksum holds: 0 changes no XOR
         const std::string lines =
-            nmea("GPGGA," + time + ",3540.0000,N,13945.0000,E,1,08,0.9,40.0,M,0.0,M,,") + "\r" +
-            nmea("GPRMC," + time + ",A,3540.0000,N,13945.0000,E,12.5,45.0,010324,,,A") + "\r\n" +
-            gsv + "\r\n";
+            testing::nmea_sentence("GPGGA," + time +
+                                   ",3540.0000,N,13945.0000,E,1,08,0.9,40.0,M,0.0,M,,") +
+            "\r" +
+            testing::nmea_sentence("GPRMC," + time +
+                                   ",A,3540.0000,N,13945.0000,E,12.5,45.0,010324,,,A") +
+            "\r\n" + gsv + "\r\n";
         sent += lines;
         return lines;
     };
