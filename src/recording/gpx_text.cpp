@@ -73,14 +73,29 @@ void append_number_element(std::string& out, std::string_view tag, double value,
     out += '>';
 }
 
-// Length of the UTF-8 sequence at text[i], or 0 when it is not one.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
+// A character of well-formed UTF-8: its code point and the bytes it takes (0: the bytes are not
+// one, for an overlong form, a surrogate, a code point above U+10FFFF or a byte F5 to FF).
+struct Utf8Character {
+    char32_t code = 0;
+    std::size_t length = 0;
+};
+
+Utf8Character utf8_at(std::string_view text, std::size_t i) {
     const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-    if (n == 0 || i + n > text.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-    return n;
+    const std::size_t n = b >= 0xF0 && b <= 0xF4  ? 4
+                          : b >= 0xE0 && b < 0xF0 ? 3
+                          : b >= 0xC2 && b < 0xE0 ? 2
+                                                  : 0;
+    if (n == 0 || i + n > text.size()) return {};
+    constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
+    char32_t code = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80) return {};
+        code = code << 6 | (c & 0x3F);
+    }
+    if (code < kLowest[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+    return {code, n};
 }
 
 void append_latin1(std::string& out, unsigned char b) {
@@ -157,9 +172,12 @@ void append_escaped(std::string& out, std::string_view text) {
             if (c == '\t' || c == '\n') out += c;  // other control characters XML forbids
         } else if (b < 0x80) {
             out += c;
-        } else if (const std::size_t n = utf8_length(text, i); n > 0) {
-            out.append(text.substr(i, n));
-            i += n - 1;
+        } else if (const Utf8Character u = utf8_at(text, i); u.length > 0) {
+            if (u.code == 0xFFFE || u.code == 0xFFFF)
+                out += "\xEF\xBF\xBD";  // characters XML forbids: U+FFFD
+            else
+                out.append(text.substr(i, u.length));
+            i += u.length - 1;
         } else {
             append_latin1(out, b);
         }

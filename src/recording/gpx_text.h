@@ -1,8 +1,10 @@
 // GPX 1.1 text: the document's opening and closing, points (trkpt, wpt) from a FixReport with
 // the schema's element order, and escaped text. Every function appends to a string that keeps
 // its storage, so a point formatted again and again allocates nothing once the string is grown.
-// Texts are made valid XML: markup characters become entities, characters XML forbids are left
-// out, and bytes that are not UTF-8 are read as Latin-1. Longitudes come out in [-180, 180).
+// Texts are made valid XML in well-formed UTF-8: markup characters become entities, control
+// characters XML forbids are left out, U+FFFE and U+FFFF become U+FFFD, and bytes that are not
+// well-formed UTF-8 (overlong forms, surrogates, code points above U+10FFFF, bytes F5 to FF) are
+// read as Latin-1. Longitudes come out in [-180, 180).
 #pragma once
 #include <string>
 #include <string_view>

@@ -265,6 +265,22 @@ TEST_F(Export, UnreadableFileEndsWithStatus2AndLeavesTheOutput) {
     EXPECT_EQ(run({}).status, 2);
 }
 
+// Comments whose bytes are not well-formed UTF-8 still give a valid GPX file.
+TEST_F(Export, MalformedCommentsGiveValidText) {
+    const std::vector<std::string> log = lines_of(kSamples / "drive.log");
+    {
+        std::ofstream out(dir / "96022833.500", std::ios::binary);
+        for (const std::string& line : log) out << line << "\r\n";
+        std::ofstream comments(dir / "C6022833.500", std::ios::binary);
+        comments << log[1000] << "\r\n\xEF\xBF\xBF\xED\xA0\x80\xF4\x90\x80\x80\r\n"
+                 << log[2000] << "\r\n\xC0\xAF\xE0\x80\xAF\xF8\xFF\r\n";
+    }
+    const auto r = run({"96022833.500", "-o", "out.gpx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::gpx_schema_errors(dir / "out.gpx"), "");
+    EXPECT_EQ(testing::gpsbabel_points(dir / "out.gpx", false).size(), 2u);
+}
+
 // The output named like an input, by any name, is refused before anything is written: the
 // recording, its comments and the waypoint file are as they were.
 TEST_F(Export, AnOutputThatIsAnInputIsRefused) {

@@ -59,6 +59,28 @@ TEST_F(GpxRun, CommentsGoIntoThePointOfTheirFix) {
               hhmmss.substr(0, 2) + ":" + hhmmss.substr(2, 2) + ":" + hhmmss.substr(4, 2));
 }
 
+// Bytes that are not well-formed UTF-8 in the replay file's name, which names the track: each
+// text of the file is valid UTF-8 and the file valid GPX.
+TEST_F(GpxRun, ATrackNameOfMalformedUtf8IsValidText) {
+    const std::string name =
+        "a\xED\xA0\x80"
+        "b\xEF\xBF\xBF\xC0\xAF\xE0\x80\xAF\xF4\x90\x80\x80\xF5\xFF\xC3.log";
+    fs::copy_file(dir / "drive.log", dir / name);
+    auto r = testing::run_program(
+        testing::built_program("orbiline"),
+        {"--headless", "--mode", "0", "--file", name, "--start", "259,112", "--plot-mode", "0",
+         "--scale", "2", "--gpx", "track.gpx", "--keys", "at:20 e"},
+        dir.string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::gpx_schema_errors(dir / "track.gpx"), "");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((dir / "track.gpx").c_str()));
+    // each byte that is not part of a character read as Latin-1, U+FFFF as U+FFFD
+    EXPECT_EQ(std::string(doc.child("gpx").child("trk").child_value("name")),
+              "a\u00ED\u00A0\u0080b\uFFFD\u00C0\u00AF\u00E0\u0080\u00AF\u00F4\u0090\u0080"
+              "\u0080\u00F5\u00FF\u00C3.log");
+}
+
 TEST_F(GpxRun, TrackFileThatCannotBeMadeEndsWithStatus2) {
     const auto r = orbiline({"--gpx", "no/such/dir/track.gpx", "--keys", "e"});
     EXPECT_EQ(r.status, 2);
