@@ -1,7 +1,8 @@
 // orbiline: the live display for the IPS-3000 receiver.
 // Parses the command line, picks the window or the headless host, runs the program and, however
 // it ends, writes the screen as PNG and text when asked to. A picture or text file that cannot
-// be written turns a normal end (0) or an error report (1) into status 1.
+// be written, or a GPX track that could not be written to its end, turns a normal end (0) or an
+// error report (1) into status 1.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -295,6 +296,7 @@ int run(const Options& o) {
     }
     finish_gpx_track(p);
     if (!finish_nmea_out(p) && status == 0) status = 1;
+    if (p.gpx.failed && status < 2) status = 1;
     if (!write_outputs(o, p.screen) && status < 2) status = 1;
     return status;
 }

@@ -23,6 +23,25 @@ void start_track_if_needed(Program& p, std::string_view note) {
     g.track_started = true;
 }
 
+// Runs a write of the track. A full disk ends the program through the recovery (status 3); any
+// other failure ends the track: nothing more is written to the file, and the run goes on.
+template <class Op>
+bool write_track(Program& p, Op op) {
+    return with_recovery(p, ErrorSite::Track, [&] {
+        try {
+            op();
+            return true;
+        } catch (const ChannelError& e) {
+            if (e.number() == 61) throw;
+            p.gpx.writer.abandon();
+            p.gpx.failed = true;
+            std::cerr << "orbiline: --gpx: cannot write " << p.gpx.path << " any more ("
+                      << e.detail() << "); the track ends here\n";
+            return false;
+        }
+    });
+}
+
 }  // namespace
 
 std::string unconverted_datum_note(char letter) {
@@ -35,6 +54,7 @@ void open_gpx_track(Program& p, const std::string& path) {
         datum_service(p);
         p.gpx.writer.open(path, GpxTrackWriter::Flush::every_point,
                           std::string("orbiline ") + ORBILINE_VERSION);
+        p.gpx.path = path;
     } catch (const ChannelError& e) {
         throw ProgramEnd{2, "orbiline: --gpx: cannot write " + path + " (" + e.detail() + ")"};
     } catch (const std::runtime_error& e) {
@@ -47,6 +67,7 @@ void finish_gpx_track(Program& p) {
         p.gpx.writer.finish();
     } catch (const ChannelError& e) {
         std::cerr << "orbiline: --gpx: " << e.detail() << "\n";
+        p.gpx.failed = true;
     }
 }
 
@@ -73,7 +94,7 @@ void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_
         return;
     }
     start_track_if_needed(p, datum_note);
-    with_recovery(p, ErrorSite::Track, [&] { g.writer.add_point(fix, g.pending_desc); });
+    if (!write_track(p, [&] { g.writer.add_point(fix, g.pending_desc); })) return;
     g.pending_desc.clear();
     g.last_point_line.assign(p.current_line);
 }
@@ -85,8 +106,9 @@ void note_gpx_comment(Program& p, std::string_view comment) {
         std::string desc(g.writer.last_point_desc());
         if (!desc.empty()) desc += '\n';
         desc += comment;
-        if (with_recovery(p, ErrorSite::Track,
-                          [&] { return g.writer.rewrite_last_point_desc(desc); }))
+        bool rewritten = false;
+        if (!write_track(p, [&] { rewritten = g.writer.rewrite_last_point_desc(desc); }) ||
+            rewritten)
             return;
     }
     if (!g.pending_desc.empty()) g.pending_desc += '\n';

@@ -3,7 +3,9 @@
 // through record_gpx_fix; any other source hands its FixReport to record_fix_report. A comment
 // typed with F2 goes into the desc of the point of the fix it was typed at: written over that
 // point when it is in the file already, else given to the next point. A full disk ends the
-// program as the log's full disk does, with the file valid up to its last point.
+// program as the log's full disk does, with the file valid up to its last point. Any other
+// write that fails (a pipe whose reader has gone, a device error) ends the track at once with a
+// message on standard error, the run going on; the run then ends with status 1 (failed).
 #pragma once
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@ struct GpxRecording {
     bool track_started = false;
     std::string last_point_line;  // the line of the fix whose point was written last
     std::string pending_desc;     // comments for the next point
+    std::string path;             // the file, for messages
+    bool failed = false;          // the file could not be written to its end
 };
 
 // Opens the track file; ProgramEnd (status 2) with a clear message when it cannot be made.
@@ -35,7 +39,8 @@ void record_gpx_fix(Program& p);
 void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_note = {});
 // F2: the comment typed at the current fix.
 void note_gpx_comment(Program& p, std::string_view comment);
-// Closes the track file at the end of the run; a failure is told on standard error.
+// Closes the track file at the end of the run; a failure is told on standard error and marks
+// the track failed.
 void finish_gpx_track(Program& p);
 // The desc that says positions were written in the receiver's own datum letter.
 std::string unconverted_datum_note(char letter);

@@ -9,6 +9,7 @@
 
 #include "console/errors.h"
 #include "console/file_channel.h"
+#include "console/output_file.h"
 #include "recording/gpx_text.h"
 
 namespace orbiline {
@@ -30,15 +31,32 @@ GpxTrackWriter::~GpxTrackWriter() {
     if (own_fd_ && fd_ >= 0) ::close(fd_);
 }
 
+// The file holds the opening of the document before its name stands for it (see
+// open_user_output): a kill leaves the file that was there or a valid GPX file.
 void GpxTrackWriter::open(const std::string& path, Flush flush, std::string_view creator) {
     check_file_name(path);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
-        throw ChannelError(open_error_number(errno, OpenPurpose::Write),
-                           path + ": " + std::error_code(errno, std::generic_category()).message());
-    fd_ = fd;
+    const int fd = open_user_output(path, [&](int begun) {
+        fd_ = begun;
+        try {
+            start(creator, flush);
+        } catch (...) {
+            fd_ = -1;
+            unsent_.clear();
+            throw;
+        }
+    });
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        const bool unread_pipe =
+            err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+        throw ChannelError(
+            open_error_number(err, OpenPurpose::Write),
+            path + ": " +
+                (unread_pipe ? std::string("a pipe that no one reads")
+                             : std::error_code(err, std::generic_category()).message()));
+    }
     own_fd_ = true;
-    start(creator, flush);
 }
 
 void GpxTrackWriter::open_descriptor(int fd, Flush flush, std::string_view creator) {
@@ -198,6 +216,12 @@ void GpxTrackWriter::finish() {
     if (err != 0) raise_write_error(err);
 }
 
+void GpxTrackWriter::abandon() {
+    if (own_fd_ && fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    unsent_.clear();
+}
+
 // Writes the unsent body followed by the closing tags (where the file can be written over),
 // in one write at the end of the body.
 void GpxTrackWriter::flush() {
@@ -209,11 +233,18 @@ void GpxTrackWriter::flush() {
     }
     const std::size_t body = unsent_.size();
     unsent_ += tail();  // one write for the body and the closing tags
+    // Where the file held more (a point written again with a shorter text), the rest becomes
+    // blanks, which XML allows after the document, and is cut off once the write is done.
+    const std::size_t length = unsent_.size();
+    if (written_tail_.size() > length) unsent_.append(written_tail_.size() - length, ' ');
     try {
         write_at_end(unsent_);
     } catch (...) {
         unsent_.resize(body);
         throw;
+    }
+    if (unsent_.size() > length && ::ftruncate(fd_, body_end_ + static_cast<off_t>(length)) != 0) {
+        // the blanks stay: the file is valid with them
     }
     body_end_ += static_cast<off_t>(body);
     written_tail_.assign(tail());

@@ -49,6 +49,9 @@ class GpxTrackWriter {
     void end_segment();
     // Writes what is gathered and the closing tags, and closes the file.
     void finish();
+    // Closes the file without writing anything more, after a write that failed: what the file
+    // holds stays as it is.
+    void abandon();
     std::size_t points() const { return points_; }
 
   private:

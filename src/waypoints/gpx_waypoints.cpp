@@ -1,12 +1,17 @@
 #include "waypoints/gpx_waypoints.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "console/stop_signals.h"
 #include "control/program.h"
 #include "fix/datum.h"
 
@@ -96,13 +101,29 @@ void take_points(const pugi::xml_node& parent, std::string_view tag, std::string
             take_point(n, file_name, datum, table, c);
 }
 
+// The whole file, opened and read without blocking: a pipe that no one writes reads as empty at
+// once; one whose writer pauses is waited for until it ends, or until a stop signal comes.
 std::string read_whole(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    ok = static_cast<bool>(in) || in.eof();
-    ok = ok && in.is_open();
-    return text.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    ok = fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    std::string text;
+    char block[64 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n == 0) break;
+        if (n > 0) {
+            text.append(block, static_cast<std::size_t>(n));
+        } else if (errno == EAGAIN) {
+            if (stop_requested()) break;
+            pollfd wait{fd, POLLIN, 0};
+            ::poll(&wait, 1, 50);
+        } else if (errno != EINTR) {
+            ok = false;
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return text;
 }
 
 }  // namespace

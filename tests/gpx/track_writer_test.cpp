@@ -106,6 +106,9 @@ TEST_F(TrackWriter, CommentWrittenOverTheLastPoint) {
     ASSERT_TRUE(writer.rewrite_last_point_desc("bridge"));
     ASSERT_TRUE(writer.rewrite_last_point_desc("bridge\nand a longer second line"));
     EXPECT_EQ(gpx_schema_errors(file), "");
+    ASSERT_TRUE(writer.rewrite_last_point_desc("short"));
+    EXPECT_EQ(gpx_schema_errors(file), "") << "nothing of the longer text is left";
+    ASSERT_TRUE(writer.rewrite_last_point_desc("bridge\nand a longer second line"));
     writer.add_point(fix_at(35.7, 139.7, 2));
     EXPECT_EQ(gpx_schema_errors(file), "");
     pugi::xml_document doc;
@@ -134,11 +137,12 @@ TEST_F(TrackWriter, LongitudeWithinRangeAndNoPointBeyondThePole) {
     writer.add_point(fix_at(10, 180.0));
     writer.add_point(fix_at(10, 179.9999999999));
     writer.add_point(fix_at(91, 10));
+    writer.add_point(fix_at(10, 1e300));  // finite, however far: a number in range
     writer.finish();
     EXPECT_EQ(gpx_schema_errors(file), "");
     const std::string text = read_file(file);
     EXPECT_EQ(count_of(text, "lon=\"-180.000000000\""), 2);
-    EXPECT_EQ(count_of(text, "<trkpt"), 2);
+    EXPECT_EQ(count_of(text, "<trkpt"), 3);
 }
 
 TEST_F(TrackWriter, NumberTexts) {
@@ -192,7 +196,15 @@ TEST_F(TrackWriter, PipeGetsTheClosingTagsAtTheEnd) {
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     std::string received;
     std::thread reader([&] { received = read_file(file); });
-    writer.open(file.string(), GpxTrackWriter::Flush::every_point, "test");
+    for (;;) {  // until the reader has the pipe open: before, it is a pipe no one reads
+        try {
+            writer.open(file.string(), GpxTrackWriter::Flush::every_point, "test");
+            break;
+        } catch (const ChannelError& e) {
+            ASSERT_NE(e.detail().find("a pipe that no one reads"), std::string::npos);
+            std::this_thread::yield();
+        }
+    }
     writer.add_point(fix_at(35.6, 139.7));
     writer.add_point(fix_at(35.7, 139.7));
     writer.finish();
@@ -203,6 +215,18 @@ TEST_F(TrackWriter, PipeGetsTheClosingTagsAtTheEnd) {
     std::fclose(f);
     EXPECT_EQ(gpx_schema_errors(copy), "");
     EXPECT_EQ(count_of(received, "<trkpt"), 2);
+}
+
+// Opened without blocking: a pipe no one reads is an error at once, not a wait for ever.
+TEST_F(TrackWriter, PipeThatNoOneReadsIsAnError) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    try {
+        writer.open(file.string(), GpxTrackWriter::Flush::every_point, "test");
+        FAIL() << "opened";
+    } catch (const ChannelError& e) {
+        EXPECT_NE(e.detail().find("a pipe that no one reads"), std::string::npos) << e.detail();
+    }
+    EXPECT_TRUE(fs::is_fifo(file));
 }
 
 TEST_F(TrackWriter, CannotCreateGivesItsNumber) {

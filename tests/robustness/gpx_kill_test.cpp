@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
 #include <thread>
@@ -102,6 +103,68 @@ TEST(GpxKill, TrackValidWithEveryPlottedFix) {
         const std::string hms =
             f.substr(13, 2) + ":" + f.substr(15, 2) + ":" + f.substr(17, 2) + "Z";
         ASSERT_EQ(times[i].substr(11), hms) << i;
+    }
+}
+
+// The calls through which the track file is made and written; strace kills the program on
+// entering the n-th of them.
+constexpr const char* kFileCalls =
+    "write,pwrite64,fdatasync,fsync,linkat,rename,renameat,renameat2,ftruncate";
+
+bool strace_works() {
+    return ::access("/usr/bin/strace", X_OK) == 0 &&
+           testing::run_program("/usr/bin/strace", {"-qq", "-o", "/dev/null", "/bin/true"})
+                   .status == 0;
+}
+
+// A kill at every moment the track file is being made, one run each: on entering each of the
+// calls that make it and write its first points. The name stands for the file that was there
+// (or for nothing, when there was none) or for a valid GPX file, and whatever else is left
+// is valid GPX too.
+TEST(GpxKill, AKillWhileTheFileIsMadeLeavesTheOldFileOrAValidOne) {
+    if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+    for (const bool existing : {true, false}) {
+        for (int n = 1; n <= 8; ++n) {
+            SCOPED_TRACE((existing ? "over a file, kill at call " : "new, kill at call ") +
+                         std::to_string(n));
+            testing::ScratchDirectory scratch("orbiline-gpxmade");
+            const fs::path& dir = scratch.path();
+            fs::copy_file(fs::path(ORBILINE_SOURCE_DIR) / "samples" / "drive.log",
+                          dir / "drive.log");
+            if (existing) std::ofstream(dir / "t.gpx") << "old";
+            const auto r = testing::run_program(
+                "/usr/bin/strace",
+                {"-f",
+                 "-qq",
+                 "-o",
+                 "/dev/null",
+                 "-e",
+                 std::string("trace=") + kFileCalls,
+                 "-e",
+                 std::string("inject=") + kFileCalls + ":signal=KILL:when=" + std::to_string(n),
+                 testing::built_program("orbiline"),
+                 "--headless",
+                 "--mode",
+                 "0",
+                 "--file",
+                 "drive.log",
+                 "--start",
+                 "259,112",
+                 "--plot-mode",
+                 "0",
+                 "--scale",
+                 "2",
+                 "--gpx",
+                 "t.gpx"},
+                dir.string(), {{"GPS", ""}});
+            ASSERT_EQ(r.status, 128 + SIGKILL) << r.err;
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                const std::string name = entry.path().filename().string();
+                if (name == "drive.log" || (name == "t.gpx" && testing::read_file(entry) == "old"))
+                    continue;
+                EXPECT_EQ(testing::gpx_schema_errors(entry.path()), "") << name;
+            }
+        }
     }
 }
 

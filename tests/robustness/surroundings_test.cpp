@@ -272,9 +272,10 @@ TEST_F(Surroundings, AKeyScriptOfAMegabyteIsRead) {
 
 // ---- signals
 
-// The program live on a pseudo-terminal that this test holds; it is running once it has sent
-// the receiver its command.
-class StopSignals : public Surroundings, public ::testing::WithParamInterface<int> {
+// The program running beside the test: live on a pseudo-terminal that this test holds (it is
+// running once it has sent the receiver its command), or a replay; its standard error goes to
+// err.txt.
+class Running : public Surroundings {
   protected:
     void TearDown() override {
         if (child_ > 0) {
@@ -383,6 +384,8 @@ class StopSignals : public Surroundings, public ::testing::WithParamInterface<in
     int master_ = -1, slave_ = -1;
 };
 
+class StopSignals : public Running, public ::testing::WithParamInterface<int> {};
+
 TEST_P(StopSignals, EndAsF10WithThePictureAndTextWritten) {
     start_live({"--png", "out.png", "--text", "out.txt"});
     ASSERT_TRUE(receiver_got("@SKA\r")) << "the program did not start";
@@ -419,6 +422,52 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignals, ::testing::Values(SIGINT, SIGTERM
                          [](const auto& info) {
                              return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
                          });
+
+// ---- named pipes as GPX files
+
+// A pipe that no one reads is a --gpx file that cannot be made: status 2 at once.
+TEST_F(Surroundings, AGpxPipeThatNoOneReadsIsAUsageError) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const auto r = replay({"--gpx", "pipe"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("a pipe that no one reads"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+}
+
+// A waypoint pipe that no one writes reads as an empty file: no waypoints, and the run goes on.
+TEST_F(Surroundings, AWaypointPipeThatNoOneWritesGivesNoWaypoints) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const auto r = replay({"--waypoints", "pipe", "--text", "out.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("pipe: not a GPX file"), std::string::npos) << r.err;
+    EXPECT_NE(read_file(dir / "out.txt").find("[ E O F ]"), std::string::npos);
+}
+
+// The reader of the GPX pipe goes away after the first points: the track ends with a message,
+// the replay goes on to its end, and the run ends with status 1.
+TEST_F(Running, AGpxPipeWhoseReaderGoesAwayEndsTheTrack) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    start_replay({"--gpx", "pipe", "--text", "out.txt"});
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (got.find("</trkpt>") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        pollfd p{reader, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
+    ASSERT_NE(got.find("</trkpt>"), std::string::npos) << read_file(dir / "err.txt");
+    EXPECT_EQ(status_at_end(), 1) << read_file(dir / "err.txt");
+    const std::string err = read_file(dir / "err.txt");
+    EXPECT_NE(err.find("--gpx: cannot write pipe any more (GPX: Broken pipe)"), std::string::npos)
+        << err;
+    EXPECT_NE(read_file(dir / "out.txt").find("[ E O F ]"), std::string::npos) << "the run went on";
+}
 
 }  // namespace
 }  // namespace orbiline
