@@ -27,7 +27,8 @@ if [ -n "${CI:-}" ]; then
   # leaves the input that caused it in build-fuzz/.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORBILINE_FUZZ=ON -DORBILINE_SANITIZE=ON -DORBILINE_TOOLS=OFF -DORBILINE_TESTS=OFF
-  fuzz_targets=(sentence numeric_value waypoints print_formatted nmea gpsd_json gpx_point gpx_waypoints)
+  fuzz_targets=(sentence numeric_value waypoints print_formatted nmea gpsd_json gpx_point gpx_waypoints
+    gpx_document)
   cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
   for target in "${fuzz_targets[@]}"; do
     work=$(mktemp -d)

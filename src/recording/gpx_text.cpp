@@ -19,9 +19,10 @@ bool usable(double value, double lowest = -kLargestValue) {
     return std::isfinite(value) && value >= lowest && value < kLargestValue;
 }
 
-// Longitude rounded to the nine decimals written, then brought into [-180, 180).
+// Longitude rounded to the nine decimals written, then brought into [-180, 180). The turns are
+// taken off first (exactly), so that no finite value overflows in the rounding.
 double written_longitude(double lon) {
-    double l = std::round(lon * 1e9) / 1e9;
+    double l = std::round(std::fmod(lon, 360.0) * 1e9) / 1e9;
     l = std::fmod(l + 180.0, 360.0);
     if (l < 0) l += 360.0;
     return l - 180.0;
