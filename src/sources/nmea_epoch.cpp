@@ -108,6 +108,7 @@ void merge_satellite(SatelliteReport& old, const SatelliteReport& sat) {
         old.has_azimuth = true;
         old.azimuth_deg = sat.azimuth_deg;
     }
+    merge_signals(old, sat);
 }
 
 void gather_in_view(NmeaEpoch& e, const NmeaSentence& s) {
@@ -265,6 +266,7 @@ bool gather_sentence(NmeaEpoch& e, const NmeaSentence& s) {
     gather_fix_quality(e, s);
     if (s.type == NmeaType::gsa) gather_used(e, s);
     if (s.type == NmeaType::gsv) gather_in_view(e, s);
+    gather_details(e.details, s);
     return end_sentence(e, s);
 }
 
@@ -285,6 +287,7 @@ void complete_epoch(const NmeaEpoch& e, NmeaCarried& c, FixReport& out) {
     out.has_satellites_used = e.has_gsa || e.has_fix_used;
     out.satellites_used = e.has_gsa ? static_cast<std::int16_t>(e.used_count) : e.fix_used;
     complete_satellites(e, c, out);
+    complete_details(e.details, out);
 }
 
 }  // namespace orbiline

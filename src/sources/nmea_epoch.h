@@ -76,6 +76,7 @@ struct NmeaEpochState {
         ordinals{};
     bool has_last = false;
     SentenceId last;  // the sentence that ended last
+    NmeaEpochDetails details;
 };
 
 struct NmeaEpoch : NmeaEpochState {

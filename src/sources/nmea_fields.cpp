@@ -60,8 +60,9 @@ bool find_talker(char a, char b, NmeaTalker& talker) {
 
 bool find_type(char a, char b, char c, NmeaType& type) {
     static constexpr std::uint32_t kTypes[] = {
-        key_of('G', 'G', 'A'), key_of('R', 'M', 'C'), key_of('G', 'S', 'A'), key_of('G', 'S', 'V'),
-        key_of('V', 'T', 'G'), key_of('G', 'L', 'L'), key_of('Z', 'D', 'A'), key_of('G', 'N', 'S')};
+        key_of('G', 'G', 'A'), key_of('R', 'M', 'C'), key_of('G', 'S', 'A'),
+        key_of('G', 'S', 'V'), key_of('V', 'T', 'G'), key_of('G', 'L', 'L'),
+        key_of('Z', 'D', 'A'), key_of('G', 'N', 'S'), key_of('G', 'S', 'T')};
     const std::uint32_t key = key_of(a, b, c);
     for (std::size_t k = 0; k < std::size(kTypes); ++k) {
         if (key == kTypes[k]) {

@@ -15,7 +15,7 @@ namespace orbiline {
 inline constexpr std::size_t kMaxNmeaLineLength = 256;
 
 enum class NmeaTalker : std::uint8_t { gp, gn, gl, ga, gb, gq, count };
-enum class NmeaType : std::uint8_t { gga, rmc, gsa, gsv, vtg, gll, zda, gns, count };
+enum class NmeaType : std::uint8_t { gga, rmc, gsa, gsv, vtg, gll, zda, gns, gst, count };
 
 // A read sentence cut into fields; field 0 is the address (e.g. "GPGGA").
 struct NmeaFields {

@@ -198,13 +198,14 @@ bool decode_gga(const NmeaFields& f, NmeaSentence& s) {
         if (!read_unsigned(f[6], 9, quality)) return false;
         s.validity = quality == 0 ? NmeaValidity::invalid : NmeaValidity::valid;
     }
-    return read_fix_data(f, s);
+    return read_gga_details(f, s.details) && read_fix_data(f, s);
 }
 
 // $GNRMC,001031.00,A,4404.13993,N,12118.86023,W,0.146,,100117,,,A*7B
 bool decode_rmc(const NmeaFields& f, NmeaSentence& s) {
     if (f[2].empty() || !read_status(f[2], s.validity)) return false;
     apply_faa_mode(f[12], s.validity);
+    read_mode_indicator(f[12], s.details);
     if (!read_time_field(f, 1, s) || !read_position(f, 3, s) || !read_knots(f[7], s) ||
         !read_course(f[8], s)) {
         return false;
@@ -238,7 +239,7 @@ bool decode_gsa(const NmeaFields& f, NmeaSentence& s) {
         (!read_optional(f[15], 0, kMaxDop, s.has_pdop, s.pdop) || !read_hdop(f[16], s))) {
         return false;
     }
-    return commit(f, s);
+    return read_gsa_details(f, s.details) && commit(f, s);
 }
 
 // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74 (4.10 adds a signal ID)
@@ -255,6 +256,9 @@ bool decode_gsv(const NmeaFields& f, NmeaSentence& s) {
     for (std::size_t k = 4; k < quads_end; k += 4) {
         if (!read_in_view(f, k, s)) return false;
     }
+    if (!read_gsv_signal(f, s.details)) return false;
+    for (std::size_t k = 0; k < s.in_view_count; ++k)
+        mark_signal(s.details.signal_id, s.in_view[k]);
     return commit(f, s);
 }
 
@@ -276,6 +280,7 @@ bool decode_vtg(const NmeaFields& f, NmeaSentence& s) {
 bool decode_gll(const NmeaFields& f, NmeaSentence& s) {
     if (!read_status(f[6], s.validity)) return false;
     apply_faa_mode(f[7], s.validity);
+    read_mode_indicator(f[7], s.details);
     if (!read_time_field(f, 5, s) || !read_position(f, 1, s)) return false;
     s.dimension = s.validity == NmeaValidity::valid ? FixDimension::two_d : FixDimension::unknown;
     if (s.validity == NmeaValidity::invalid) s.dimension = FixDimension::none;
@@ -308,7 +313,12 @@ bool decode_gns(const NmeaFields& f, NmeaSentence& s) {
             if (c != 'N') s.validity = NmeaValidity::valid;
         }
     }
-    return read_fix_data(f, s);
+    return read_gns_details(f, s.details) && read_fix_data(f, s);
+}
+
+// $GNGST,223746.00,837,2.5,2.4,127,0.98,1.0,3.0*75
+bool decode_gst(const NmeaFields& f, NmeaSentence& s) {
+    return read_time_field(f, 1, s) && read_gst_details(f, s.details) && commit(f, s);
 }
 
 bool decode_sentence(const NmeaFields& f, NmeaSentence& out) {
@@ -329,6 +339,8 @@ bool decode_sentence(const NmeaFields& f, NmeaSentence& out) {
             return decode_zda(f, out);
         case NmeaType::gns:
             return decode_gns(f, out);
+        case NmeaType::gst:
+            return decode_gst(f, out);
         default:
             return false;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sources/fix_report.h"
+#include "sources/nmea_details.h"
 #include "sources/nmea_fields.h"
 
 namespace orbiline {
@@ -45,6 +46,8 @@ struct NmeaSentence {
     std::uint8_t part = 0, parts = 0;
     std::uint8_t in_view_count = 0;
     std::array<SatelliteReport, kMaxInView> in_view{};
+    // What the receiver page reads besides
+    NmeaSentenceDetails details;
 
     bool ends_group() const { return type != NmeaType::gsv || part == parts; }
 };
@@ -57,6 +60,7 @@ bool decode_vtg(const NmeaFields& f, NmeaSentence& out);
 bool decode_gll(const NmeaFields& f, NmeaSentence& out);
 bool decode_zda(const NmeaFields& f, NmeaSentence& out);
 bool decode_gns(const NmeaFields& f, NmeaSentence& out);
+bool decode_gst(const NmeaFields& f, NmeaSentence& out);
 // The decoder of the fields' type.
 bool decode_sentence(const NmeaFields& f, NmeaSentence& out);
 

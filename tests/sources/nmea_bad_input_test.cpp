@@ -95,7 +95,7 @@ const BadLine kBadLines[] = {
     {"talker_not_read", sentence("GIGGA,123521,4807.040,N,01131.000,E,1,08,0.9,5,M,,M,,"),
      Outcome::skipped},
     {"proprietary", sentence("PUBX,00,123521.00,4807.040,N,01131.000,E"), Outcome::skipped},
-    {"type_not_read", sentence("GPGST,123521,15.5,15.3,7.2,21.8,0.9,0.5,0.8"), Outcome::skipped},
+    {"type_not_read", sentence("GPTXT,01,01,02,ANTSTATUS=OK"), Outcome::skipped},
     {"ais", "!AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0*26", Outcome::skipped},
     {"lone_dollar", "$", Outcome::skipped},
     {"empty_line", "", Outcome::skipped},
