@@ -36,7 +36,8 @@ struct SentValue {
     double value = 0;
 };
 
-// One signal of a satellite: its NMEA 4.10 signal ID (gpsd's sigid; 0: not given) and C/N0.
+// One signal of a satellite: its signal ID as the source numbers it (NMEA 4.10's, 0 when not
+// given; gpsd's sigid) and C/N0.
 struct SignalReport {
     std::uint8_t signal_id = 0;
     bool has_snr = false;

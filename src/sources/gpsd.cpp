@@ -84,6 +84,23 @@ void fill_position(const gps_fix_t& tpv, FixReport& fix) {
     }
 }
 
+// gpsd's gnssid (u-blox numbering) as the system; valid only with a svid.
+GnssSystem system_of_gnssid(int gnssid) {
+    static constexpr GnssSystem kByGnssid[] = {
+        GnssSystem::gps,     GnssSystem::sbas, GnssSystem::galileo, GnssSystem::beidou,
+        GnssSystem::unknown, GnssSystem::qzss, GnssSystem::glonass, GnssSystem::navic};
+    return gnssid >= 0 && gnssid < 8 ? kByGnssid[gnssid] : GnssSystem::unknown;
+}
+
+// The system, number and signal of a SKY entry, where gpsd gives them.
+void name_satellite(const satellite_t& seen, SatelliteReport& satellite) {
+    if (seen.svid == 0) return;  // gpsd: gnssid and sigid mean nothing without a svid
+    satellite.system = system_of_gnssid(seen.gnssid);
+    satellite.svid = seen.svid;
+    satellite.signal_count = 1;
+    satellite.signals[0] = {seen.sigid, satellite.has_snr, satellite.snr_dbhz};
+}
+
 // gpsd 3.22 writes 0.0 for an elevation and azimuth it does not know, later ones leave them out.
 SatelliteReport satellite_of(const satellite_t& seen) {
     SatelliteReport satellite;
@@ -102,6 +119,7 @@ SatelliteReport satellite_of(const satellite_t& seen) {
         satellite.snr_dbhz = static_cast<float>(seen.ss);
     }
     satellite.used = seen.used;
+    name_satellite(seen, satellite);
     return satellite;
 }
 
@@ -112,6 +130,8 @@ void merge_signal(SatelliteReport& kept, const SatelliteReport& other) {
         kept.snr_dbhz = other.snr_dbhz;
     }
     kept.used = kept.used || other.used;
+    for (std::size_t k = 0; k < other.signal_count && kept.signal_count < kept.signals.size(); ++k)
+        kept.signals[kept.signal_count++] = other.signals[k];
     if (!kept.has_elevation && other.has_elevation) {
         kept.has_elevation = true;
         kept.elevation_deg = other.elevation_deg;
@@ -126,6 +146,42 @@ void take_dop(double value, bool& has, double& kept) {
     if (!in_range(value, 0, kMaxDop) || value == 0) return;
     has = true;
     kept = value;
+}
+
+// A value of gpsd's JSON, written with `decimals`; NaN (not sent) and values out of range give
+// nothing.
+SentValue sent(double value, double low, double high, std::int8_t decimals) {
+    if (!in_range(value, low, high)) return {};
+    return {true, decimals, value};
+}
+
+// gpsd's status as the fix quality; 0 says "no fix, or unknown".
+FixQuality quality_of_status(int status, int mode) {
+    static constexpr FixQuality kByStatus[] = {
+        FixQuality::unknown,        FixQuality::autonomous, FixQuality::dgps,
+        FixQuality::rtk_fixed,      FixQuality::rtk_float,  FixQuality::dead_reckoning,
+        FixQuality::dead_reckoning, FixQuality::manual,     FixQuality::simulated,
+        FixQuality::precise};
+    if (status == STATUS_NO_FIX)
+        return mode == MODE_NO_FIX ? FixQuality::none : FixQuality::unknown;
+    return status > 0 && status <= 9 ? kByStatus[status] : FixQuality::unknown;
+}
+
+// What the receiver page reads of a TPV besides: the fix quality, gpsd's error estimates (JSON
+// with three decimals), the geoid separation and the differential corrections.
+void fill_details(const gps_fix_t& tpv, FixReport& fix) {
+    constexpr double kMaxError = 1e7;
+    fix.quality = quality_of_status(tpv.status, tpv.mode);
+    fix.eph_m = sent(tpv.eph, 0, kMaxError, 3);
+    fix.epv_m = sent(tpv.epv, 0, kMaxError, 3);
+    fix.epx_m = sent(tpv.epx, 0, kMaxError, 3);
+    fix.epy_m = sent(tpv.epy, 0, kMaxError, 3);
+    fix.geoid_separation_m = sent(tpv.geoid_sep, -1000, 1000, 3);
+    fix.dgps_age_s = sent(tpv.dgps_age, 0, 1e6, -1);
+    if (tpv.dgps_station >= 0 && tpv.dgps_station <= 65535) {
+        fix.has_dgps_station = true;
+        fix.dgps_station = static_cast<std::int16_t>(std::min(tpv.dgps_station, 32767));
+    }
 }
 
 }  // namespace
@@ -175,6 +231,10 @@ void GpsdDecoder::take_sky() {
     const gps_data_t& data = parsed_->data;
     take_dop(data.dop.hdop, has_hdop_, hdop_);
     take_dop(data.dop.pdop, has_pdop_, pdop_);
+    // gpsd writes its DOPs with two decimals
+    if (const SentValue v = sent(data.dop.vdop, 0, kMaxDop, 2); v.given) vdop_ = v;
+    if (const SentValue v = sent(data.dop.tdop, 0, kMaxDop, 2); v.given) tdop_ = v;
+    if (const SentValue v = sent(data.dop.gdop, 0, kMaxDop, 2); v.given) gdop_ = v;
     const int listed = std::clamp(data.satellites_visible, 0, MAXCHANNELS);
     if (listed == 0) return;
     satellite_count_ = 0;
@@ -203,6 +263,11 @@ void GpsdDecoder::fill_report(FixReport& fix) const {
     fix.hdop = hdop_;
     fix.has_pdop = has_pdop_;
     fix.pdop = pdop_;
+    fix.hdop_decimals = fix.pdop_decimals = 2;
+    fix.vdop = vdop_;
+    fix.tdop = tdop_;
+    fix.gdop = gdop_;
+    fill_details(tpv, fix);
     if (!has_satellites_) return;
     fix.has_satellites = fix.has_satellites_used = true;
     fix.satellite_count = satellite_count_;

@@ -1,10 +1,12 @@
 // The gpsd source's decoding: one line of gpsd's watch-mode JSON at a time, parsed by libgps,
 // into the source-neutral FixReport. A TPV completes a fix: time, position, altMSL (or alt from
-// daemons before altMSL), speed, track and mode. The satellites and the DOPs come from the
+// daemons before altMSL), speed, track and mode, and for the receiver page its status, eph,
+// epv, epx, epy, geoidSep, dgpsAge and dgpsSta. The satellites and the DOPs come from the
 // latest SKY: a satellite that gpsd lists once per signal counts once, with its strongest
-// signal; a SKY without satellites keeps the satellites of the one before (every report after
-// the first SKY with satellites carries them, none before). A TPV without a valid position
-// (mode 0 or 1, a value out of range) still completes a report, with has_position false.
+// signal and each signal apart, its system and own number from gnssid and svid; a SKY without
+// satellites keeps the satellites of the one before (every report after the first SKY with
+// satellites carries them, none before). A TPV without a valid position (mode 0 or 1, a value
+// out of range) still completes a report, with has_position false.
 // Every class and field not named here is ignored, whatever protocol version the daemon speaks.
 // Lines that are not one whole JSON object (cut, not JSON, longer than gpsd ever sends) are
 // dropped.
@@ -51,6 +53,7 @@ class GpsdDecoder {
     std::array<SatelliteReport, FixReport::kMaxSatellites> satellites_{};
     bool has_hdop_ = false, has_pdop_ = false;
     double hdop_ = 0, pdop_ = 0;
+    SentValue vdop_, tdop_, gdop_;
 };
 
 }  // namespace orbiline
