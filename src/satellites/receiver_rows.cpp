@@ -96,8 +96,9 @@ void put_fix_kind(Rows& rows, const FixReport& f) {
     } else {
         const std::string_view d = dimension_text(f.dimension);
         rows.put(0, 4, d);
-        const std::string_view q = quality_text(f.quality);
-        rows.put(0, 4 + static_cast<int>(d.size()), d.empty() ? q.substr(1) : q);
+        std::string_view q = quality_text(f.quality);
+        if (d.empty() && !q.empty()) q.remove_prefix(1);  // no dimension: no blank before it
+        rows.put(0, 4 + static_cast<int>(d.size()), q);
     }
 }
 
