@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "console/lit_colour.h"
 #include "console/output_file.h"
 #include "console/png.h"
 #include "console/shared_library.h"
@@ -25,6 +26,8 @@
 #include "control/serial_speed.h"
 #include "control/startup.h"
 #include "hosts/headless_host.h"
+#include "hosts/web_host.h"
+#include "hosts/web_start.h"
 #include "recording/gpx_recording.h"
 #include "recording/nmea_out.h"
 #include "sources/gpsd_connection.h"
@@ -44,6 +47,9 @@ struct Options {
     bool gpsd = false;
     std::string gpsd_address;  // HOST[:PORT], empty for the default
     std::string nmea_out;      // --nmea-out TARGET, empty for none
+    bool serve = false;
+    std::string serve_address;  // [ADDR:]PORT, empty for the default
+    bool serve_keys = false;
     StartupAnswers answers;
 };
 
@@ -137,6 +143,16 @@ void add_options(CLI::App& app, Options& o) {
             "TARGET"));
     app.add_option("--waypoints", o.waypoints,
                    "Take the waypoints from a GPX file, not WAYPOI.DAT");
+    app.add_option("--serve", o.serve_address,
+                   "Serve the display to web pages at [ADDR:]PORT (default 127.0.0.1:8947)")
+        ->expected(0, 1)
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return parse_serve_address(value) ? std::string{} : "not [ADDR:]PORT: " + value;
+            },
+            "[ADDR:]PORT"));
+    app.add_flag("--serve-keys", o.serve_keys,
+                 "Every page presses keys, not only those with the key (loopback only)");
     app.set_version_flag("--version", std::string("orbiline ") + ORBILINE_VERSION);
 }
 
@@ -215,7 +231,7 @@ void refuse_shared_files(const Options& o) {
     }
 }
 
-std::unique_ptr<Host> make_host(const Options& o) {
+std::unique_ptr<Host> make_inner_host(const Options& o) {
     if (o.headless) return std::make_unique<HeadlessHost>();
 #ifdef ORBILINE_HAS_WINDOW
     std::string why;
@@ -226,6 +242,39 @@ std::unique_ptr<Host> make_host(const Options& o) {
 #else
     throw ProgramEnd{2, "orbiline: no display in this build; use --headless"};
 #endif
+}
+
+std::uint32_t lit_colour(const Options& o) {
+    std::uint32_t rgb = 0xFFFFFF;
+    window_colour_rgb(o.colour, &rgb);
+    return rgb;
+}
+
+// The server beside the window or the headless runner; the page's addresses (and, on a
+// terminal, the QR code of the first) go to standard error.
+std::unique_ptr<Host> make_host(const Options& o) {
+    if (!o.serve) {
+        if (o.serve_keys) throw ProgramEnd{2, "orbiline: --serve-keys needs --serve"};
+        return make_inner_host(o);
+    }
+    ServeAddress where = *parse_serve_address(o.serve_address);
+    if (o.serve_keys && !is_loopback_address(where.address))
+        throw ProgramEnd{2, "orbiline: --serve-keys is only allowed on a loopback address"};
+    WebServerOptions server;
+    server.address = where.address;
+    server.port = where.port;
+    server.keys_for_all = o.serve_keys;
+    server.lit_rgb = lit_colour(o);
+    std::string why;
+    server.key = kept_web_key(&why);
+    if (server.key.empty()) throw ProgramEnd{2, "orbiline: --serve: no key: " + why};
+    auto host = WebHost::start(make_inner_host(o), server, &why);
+    if (!host) throw ProgramEnd{2, "orbiline: --serve: " + why};
+    where.port = host->port();
+    const std::vector<std::string> urls = web_page_urls(where, server.key);
+    for (const std::string& url : urls) std::cerr << "orbiline: serving " << url << "\n";
+    if (::isatty(STDERR_FILENO)) std::cerr << qr_code_text(urls.front());
+    return host;
 }
 
 // Writes the picture and the text the user asked for; false (with a message) when one of them
@@ -314,6 +363,7 @@ int main(int argc, char** argv) {
         options.gpsd = app.count("--gpsd") > 0;
         if (options.nmea_out == "-" && !options.headless)
             throw CLI::ValidationError("--nmea-out", "- (standard output) needs --headless");
+        options.serve = app.count("--serve") > 0;
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }

@@ -1,11 +1,14 @@
 // The machine as the program sees it: a place to present the canvas, key presses, a beep and
-// the clock. Three implementations: the SDL window, the headless runner and the tests' fake.
+// the clock. Implementations: the SDL window, the headless runner, the web server beside either,
+// and the tests' fake.
 #pragma once
 #include <cstdint>
 
 #include "console/screen.h"
 
 namespace orbiline {
+
+struct FixReport;  // sources/fix_report.h
 
 // One key press. Char keys carry their character (Enter 13, Backspace 8, Esc 27); function keys
 // F1..F12 carry their number; other special keys (arrows) carry their PC scan code.
@@ -54,6 +57,13 @@ class Host {
     // it at every one. A host whose keys and frames are fine a few microseconds late (a window)
     // says more, since a sentence passes about twenty check points.
     virtual int check_points_per_service() const { return 1; }
+    // True for a host that shows the fix beside the screen (the web server's GET /fix): each fix
+    // update then hands it show_fix, with wgs84 false when the position is in another datum.
+    virtual bool wants_fix() const { return false; }
+    virtual void show_fix(const FixReport& fix, bool wgs84) {
+        (void)fix;
+        (void)wgs84;
+    }
 };
 
 }  // namespace orbiline

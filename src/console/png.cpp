@@ -11,10 +11,16 @@ namespace orbiline {
 // Encoded in memory: libpng's own file writer removes its output after an error, whatever the
 // name stands for.
 std::string png_bytes(const Screen& screen, std::string* error) {
+    return png_bytes_of_plane(screen.plane(), error);
+}
+
+std::string png_bytes_of_plane(const std::uint8_t* plane, std::string* error) {
     std::vector<png_byte> grey(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
     for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x)
-            grey[static_cast<std::size_t>(y) * kScreenWidth + x] = screen.pixel(x, y) ? 255 : 0;
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const bool lit = (plane[y * kBytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1;
+            grey[static_cast<std::size_t>(y) * kScreenWidth + x] = lit ? 255 : 0;
+        }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = kScreenWidth;

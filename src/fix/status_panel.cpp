@@ -11,6 +11,7 @@
 #include "plot/track.h"
 #include "recording/commands.h"
 #include "recording/gpx_recording.h"
+#include "recording/host_fix.h"
 #include "recording/log_files.h"
 #include "satellites/channel_table.h"
 #include "satellites/receiver_page.h"
@@ -201,6 +202,7 @@ void update_status_panel(Program& p) {
     }
     log_fix_lines(p);
     record_track_point(p);
+    show_fix_on_host(p);
     p.key_events.check();
     hold_view_keys(p);
 }

@@ -35,15 +35,6 @@ bool env_set(const char* name) {
     return value && *value;
 }
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == y; });
-}
-
 // SDL falls back to drivers that draw nowhere when the display cannot be reached; a window
 // nobody sees is no display, unless SDL_VIDEODRIVER asked for exactly that.
 bool shows_a_window() {
@@ -129,21 +120,6 @@ std::string screenshot_stem() {
 }
 
 }  // namespace
-
-bool window_colour_rgb(std::string_view name, std::uint32_t* rgb) {
-    struct Named {
-        std::string_view name;
-        std::uint32_t rgb;
-    };
-    static constexpr Named kColours[] = {
-        {"white", 0xFFFFFF}, {"green", 0x33FF66}, {"amber", 0xFFB000}};
-    for (const Named& c : kColours)
-        if (same_name(name, c.name)) {
-            if (rgb) *rgb = c.rgb;
-            return true;
-        }
-    return false;
-}
 
 std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string* why) {
     std::uint32_t rgb = 0;

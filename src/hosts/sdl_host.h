@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/lit_colour.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -32,9 +33,6 @@ struct WindowOptions {
     std::string colour = "white";  // white, green, amber
     std::string title = "ORBILINE";
 };
-
-// The 0xRRGGBB of a lit pixel for a colour name (any case); false for an unknown name.
-bool window_colour_rgb(std::string_view name, std::uint32_t* rgb);
 
 // The size of the picture the canvas becomes before the window scales it.
 constexpr int kWindowWidth = 640;

@@ -1,0 +1,16 @@
+# Writes OUT, a C++ file defining web_page_files() with the page's files of DIR as raw strings.
+# Each file as NAME|PATH|TYPE, all of them UTF-8.
+set(files "index.html|/|text/html" "page.js|/page.js|text/javascript" "page.css|/page.css|text/css")
+set(text "// Generated from src/hosts/web/ by embed.cmake.\n#include \"hosts/web_page.h\"\n\n")
+string(APPEND text "namespace orbiline {\n\nnamespace {\n\nconst WebPageFile kFiles[] = {\n")
+foreach(entry ${files})
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 path)
+  list(GET parts 2 type)
+  file(READ ${DIR}/${name} body)
+  string(APPEND text "    {\"${path}\", \"${type}; charset=utf-8\", R\"orbiline_page(${body})orbiline_page\"},\n")
+endforeach()
+string(APPEND text "};\n\n}  // namespace\n\nstd::span<const WebPageFile> web_page_files() {\n")
+string(APPEND text "    return kFiles;\n}\n\n}  // namespace orbiline\n")
+file(WRITE ${OUT} "${text}")
