@@ -115,6 +115,13 @@ void WebHost::wait(int timeout_ms) {
     }
 }
 
+bool WebHost::wants_fix() const {
+    const std::int64_t now = coarse_now_ns();
+    if (now < next_fix_ns_) return false;
+    next_fix_ns_ = now + kCopySpacingNs;
+    return true;
+}
+
 void WebHost::show_fix(const FixReport& f, bool wgs84) {
     WebFix w;
     w.shown = true;

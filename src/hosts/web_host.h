@@ -2,7 +2,7 @@
 // Host made of the two. The other host keeps its screen, sound and clock; the pages' keys join
 // its keys in the one queue the program reads. At the program's check points the canvas is
 // handed to the server's thread (copied when it changed, at most once per copy spacing, and at
-// once before every wait), and each fix update hands over the fix for GET /fix. The host is
+// once before every wait), and fix updates hand over the fix for GET /fix. The host is
 // interactive: a page may answer a prompt, so one waits for it as a window would.
 #pragma once
 #include <cstdint>
@@ -34,7 +34,9 @@ class WebHost : public Host {
     bool interactive() const override { return true; }
     bool keys_pending() const override { return inner_->keys_pending(); }
     int check_points_per_service() const override;
-    bool wants_fix() const override { return true; }
+    // Due once per copy spacing: a replay faster than that converts only the fixes that will
+    // be seen, and GET /fix is at most that much of the replay behind.
+    bool wants_fix() const override;
     void show_fix(const FixReport& fix, bool wgs84) override;
 
     unsigned short port() const { return server_->port(); }
@@ -54,6 +56,7 @@ class WebHost : public Host {
     bool stamp_pending_ = false;  // a fix update the pages have no frame of yet
     int published_row_ = 0, published_col_ = 0;
     std::int64_t next_copy_ns_ = 0;
+    mutable std::int64_t next_fix_ns_ = 0;
 };
 
 }  // namespace orbiline

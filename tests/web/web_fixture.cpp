@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,7 +122,13 @@ int Child::wait(int timeout_ms) {
     const std::int64_t deadline = now_ms() + timeout_ms;
     int status = 0;
     for (;;) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) break;
+        rusage usage{};
+        if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+            peak_kb_ = usage.ru_maxrss;
+            cpu_s_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            break;
+        }
         if (now_ms() >= deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // no event for a child's end
     }

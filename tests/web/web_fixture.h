@@ -27,12 +27,18 @@ class Child {
     // The exit status (128 + signal when killed), once it ends; -1 at the timeout.
     int wait(int timeout_ms);
     pid_t pid() const { return pid_; }
+    // Its largest resident size, once it has ended.
+    long peak_resident_kb() const { return peak_kb_; }
+    // The processor time it took, user and system, once it has ended.
+    double cpu_seconds() const { return cpu_s_; }
 
   private:
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1, err_ = -1;
     std::string out_buffer_, err_buffer_;
     int status_ = -1;
+    long peak_kb_ = 0;
+    double cpu_s_ = 0;
 };
 
 // orbiline --headless ARGS --serve 127.0.0.1:0, its key kept under state_dir.

@@ -1,0 +1,123 @@
+// Fifty viewers and one that never reads, on a replay as fast as it goes: the replay keeps its
+// rate and the program its memory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "support/files.h"
+#include "support/run_binary.h"
+#include "web_fixture.h"
+#include "ws_client.h"
+
+namespace orbiline::testing {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kSentences = 300000;
+constexpr int kViewers = 50;
+
+// A journey of kSentences sentences from the receiver simulator: laps of the bench's route.
+void make_replay(const fs::path& dir) {
+    std::ifstream lap(fs::path(ORBILINE_SOURCE_DIR) / "bench/tokyo-loop.route");
+    std::string text((std::istreambuf_iterator<char>(lap)), std::istreambuf_iterator<char>());
+    std::ofstream route(dir / "route.txt");
+    for (int i = 0; i < kSentences / 3000 + 2; ++i) route << text << "\n";
+    route << "35.68124 139.76470 4 0 30\n";
+    route.close();
+    const RunResult made =
+        run_program(built_program("orbiline-sim"),
+                    {"--route", (dir / "route.txt").string(), "--count", std::to_string(kSentences),
+                     "--out", (dir / "big.log").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+}
+
+long resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// The row of the screen a viewer has that shows text, 0 for none.
+int row_showing(const WsViewer& v, const std::string& text) {
+    const std::string pixels = v.pixels();
+    const std::vector<std::uint8_t> bits(pixels.begin(), pixels.end());
+    for (int row = 1; row <= 25; ++row)
+        if (canvas_text(bits, row, 1, 80).find(text) != std::string::npos) return row;
+    return 0;
+}
+
+struct ReplayRun {
+    double seconds = 0;
+    long growth_kb = 0;
+};
+
+// The replay waits at its start-position question, with the viewers connected; the answer
+// starts it, and the key script ends it at its last sentence.
+ReplayRun replay(const fs::path& dir, int viewers) {
+    Served s({"--mode", "0", "--file", "big.log", "--plot-mode", "0", "--scale", "2", "--keys",
+              "at:" + std::to_string(kSentences) + " E"},
+             dir.string(), (dir / "state").string());
+    const std::string key = s.url().substr(s.url().find("key=") + 4);
+    WsViewer controller(s.port(), key);
+    while (row_showing(controller, "START Posion") == 0)
+        if (!controller.read()) throw std::runtime_error("no start-position question");
+
+    std::vector<std::unique_ptr<WsViewer>> watchers;
+    for (int i = 0; i < viewers; ++i) {
+        watchers.push_back(std::make_unique<WsViewer>(s.port()));
+        EXPECT_TRUE(watchers.back()->read());  // the hello
+    }
+    std::unique_ptr<WsViewer> sleeper;  // connects and never reads
+    if (viewers > 0) sleeper = std::make_unique<WsViewer>(s.port());
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (auto& w : watchers)
+        readers.emplace_back([&w, &done] {
+            while (!done && w->read()) {
+            }
+        });
+
+    const long start_kb = resident_kb(s.child().pid());
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* k : {"c2", "c5", "c9", "c,", "c1", "c1", "c2", "Enter"}) controller.send(k);
+    const int status = s.wait(120000);
+    const auto end = std::chrono::steady_clock::now();
+    done = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(status, 0);
+    for (auto& w : watchers) EXPECT_GE(w->frames(), 2u);  // each saw the replay move
+    ReplayRun run;
+    run.seconds = std::chrono::duration<double>(end - start).count();
+    run.growth_kb = s.child().peak_resident_kb() - start_kb;
+    return run;
+}
+
+TEST(ManyViewers, ReplayKeepsItsRateAndMemory) {
+    ScratchDirectory dir("web-viewers");
+    make_replay(dir.path());
+    // Taken in turns, the best of each: the machine's other work comes and goes.
+    // The replay itself grows (PROJ is loaded at the first fix); the viewers add nothing to that
+    // once they are connected.
+    double alone = 1e9, watched = 1e9;
+    long alone_growth = 1L << 30, watched_growth = 0;
+    for (int round = 0; round < 4; ++round) {
+        const ReplayRun a = replay(dir.path(), 0);
+        const ReplayRun w = replay(dir.path(), kViewers);
+        alone = std::min(alone, a.seconds);
+        watched = std::min(watched, w.seconds);
+        alone_growth = std::min(alone_growth, a.growth_kb);
+        watched_growth = std::max(watched_growth, w.growth_kb);
+    }
+    EXPECT_LT(watched, alone * 1.10) << "alone " << alone << " s, watched " << watched << " s";
+    EXPECT_LT(watched_growth, alone_growth + 1024)
+        << "grew " << alone_growth << " kB alone, " << watched_growth << " kB watched";
+}
+
+}  // namespace
+}  // namespace orbiline::testing
