@@ -1,7 +1,10 @@
 #include "hosts/web_server.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 // (<utility> first: Boost 1.74's Asio uses std::exchange without including it)
@@ -40,6 +43,7 @@ constexpr std::string_view kPolicy =
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 constexpr std::size_t kKeyMessageMax = 64;
 constexpr int kAcceptRetryMs = 100;
+constexpr int kNiceBelow = 10;  // the network thread's nice value above the program's
 
 // Close codes a page reads as the reason it was turned away.
 constexpr std::uint16_t kCloseFull = 1013;      // try again later
@@ -452,6 +456,10 @@ void WebServer::Impl::start_thread() {
     for (auto& acceptor : acceptors_) accept(*acceptor);
     thread_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "orbiline-web");
+        // Below the display: on a busy machine the viewers get fewer frames, the display and
+        // the recorders keep their pace.
+        const int nice = ::getpriority(PRIO_PROCESS, 0);
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + kNiceBelow, 19));
         for (;;) {
             try {
                 ioc_.run();

@@ -1,6 +1,8 @@
 // Fifty viewers and one that never reads, on a replay as fast as it goes: the replay keeps its
 // rate and the program its memory.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -79,6 +81,8 @@ ReplayRun replay(const fs::path& dir, int viewers) {
     std::vector<std::thread> readers;
     for (auto& w : watchers)
         readers.emplace_back([&w, &done] {
+            // The test's own readers yield to the program on a busy machine.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
             while (!done && w->read()) {
             }
         });
