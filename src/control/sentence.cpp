@@ -66,12 +66,14 @@ void read_line(Program& p) {
 
 void show_epoch(Program& p) {
     p.reception.fix_from_report = true;
+    p.reception.epoch_step = EpochStep::whole;
     fill_display_fix(p.reception.epoch, p.display_fix);
 }
 
 // Takes the line read last; true when it completes a fix.
 bool take_line(Program& p) {
     const std::string_view line = p.current_line;
+    p.reception.epoch_step = EpochStep::whole;
     if (is_receiver_sentence(line)) {
         read_receiver_sentence(p);
         return true;
@@ -156,7 +158,7 @@ void main_cycle(Program& p) {
         p.key_events.check();
         update_fix(p);
         record_nmea_fix(p);
-        ++p.sentences_handled;
+        if (p.reception.epoch_step != EpochStep::refines) ++p.sentences_handled;
         p.key_events.check();
     }
 }

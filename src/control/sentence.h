@@ -4,7 +4,9 @@
 // may mix them. Each receiver sentence, and each complete NMEA epoch, is one fix for the fix
 // update; the end of the input completes the last epoch, and live, a pause after a cycle
 // completes its epoch at once. NUL characters are taken out of a line before it is read (the
-// log keeps them); an LF after the line's CR is passed over, any other character stays.
+// log keeps them); an LF after the line's CR is passed over, any other character stays. Each
+// of gpsd's TPVs is shown, but only the first of a time counts as a fix (key scripts' at:N); the
+// later ones refine it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -31,6 +33,11 @@ struct ReceptionState {
     bool finished = false;         // the end of the input has completed the last epoch
     bool line_logged = false;      // the line read last is in the log already
     bool fix_from_report = false;  // the fix shown is `epoch`, not the receiver sentence
+    // refines: the fix shown is a later word on the epoch shown before, no fix update of its own
+    EpochStep epoch_step = EpochStep::whole;
+    // gpsd's SKY lines before the first fix, for the log to begin with: the last one that listed
+    // satellites and the last one after it (the satellites and DOPs the first fix shows)
+    std::string first_sky, later_sky;
 };
 
 // Thrown from inside a live wait for the next line when the receiver has sent nothing for a

@@ -175,7 +175,7 @@ namespace {
 // The fix's point of the --gpx track, from the source's own report of it.
 void record_track_point(Program& p) {
     if (p.reception.fix_from_report)
-        record_fix_report(p, p.reception.epoch);
+        record_fix_report(p, p.reception.epoch, {}, p.reception.epoch_step);
     else
         record_gpx_fix(p);
 }

@@ -42,6 +42,37 @@ bool write_track(Program& p, Op op) {
     });
 }
 
+void add_point(Program& p, const FixReport& fix, std::string_view datum_note) {
+    GpxRecording& g = p.gpx;
+    start_track_if_needed(p, datum_note);
+    if (!write_track(p, [&] { g.writer.add_point(fix, g.pending_desc); })) return;
+    g.pending_desc.clear();
+    g.last_point_line.assign(p.current_line);
+}
+
+// The open epoch's point that a pipe could not take back: written now that the epoch is over.
+void write_held_point(Program& p) {
+    GpxRecording& g = p.gpx;
+    if (!g.holding) return;
+    g.holding = false;
+    if (g.writer.is_open()) add_point(p, g.held, {});
+}
+
+// A later word on the open epoch: true when it is taken (its point written again or held, or
+// left as it was for a word without a position); false when the epoch has no point yet.
+bool refine_epoch_point(Program& p, const FixReport& fix) {
+    GpxRecording& g = p.gpx;
+    if (!g.epoch_point) return false;
+    if (!gpx_position_ok(fix)) return true;
+    if (g.holding) {
+        g.held = fix;
+        return true;
+    }
+    if (write_track(p, [&] { g.writer.replace_last_point(fix); }))
+        g.last_point_line.assign(p.current_line);
+    return true;
+}
+
 }  // namespace
 
 std::string unconverted_datum_note(char letter) {
@@ -64,6 +95,7 @@ void open_gpx_track(Program& p, const std::string& path) {
 
 void finish_gpx_track(Program& p) {
     try {
+        write_held_point(p);
         p.gpx.writer.finish();
     } catch (const ChannelError& e) {
         std::cerr << "orbiline: --gpx: " << e.detail() << "\n";
@@ -86,17 +118,25 @@ void record_gpx_fix(Program& p) {
     record_fix_report(p, g.report.fix, g.unconverted_note);
 }
 
-void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_note) {
+void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_note,
+                       EpochStep step) {
     GpxRecording& g = p.gpx;
+    if (!g.writer.is_open()) return;
+    if (step == EpochStep::refines && refine_epoch_point(p, fix)) return;
+    write_held_point(p);
+    g.epoch_point = false;
     if (!g.writer.is_open()) return;
     if (!gpx_position_ok(fix)) {
         g.writer.end_segment();
         return;
     }
-    start_track_if_needed(p, datum_note);
-    if (!write_track(p, [&] { g.writer.add_point(fix, g.pending_desc); })) return;
-    g.pending_desc.clear();
-    g.last_point_line.assign(p.current_line);
+    g.epoch_point = step != EpochStep::whole;
+    if (g.epoch_point && !g.writer.points_replaceable()) {
+        g.held = fix;
+        g.holding = true;
+        return;
+    }
+    add_point(p, fix, datum_note);
 }
 
 void note_gpx_comment(Program& p, std::string_view comment) {

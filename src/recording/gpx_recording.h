@@ -6,6 +6,10 @@
 // program as the log's full disk does, with the file valid up to its last point. Any other
 // write that fails (a pipe whose reader has gone, a device error) ends the track at once with a
 // message on standard error, the run going on; the run then ends with status 1 (failed).
+// One epoch is one point: a later word on an epoch (gpsd's later TPVs of one time) writes that
+// epoch's point again in place with the new values (one without a position leaves it); where
+// the file cannot be written over (a pipe, a device) the epoch's point is held and written once
+// the next epoch begins or the run ends.
 #pragma once
 #include <memory>
 #include <string>
@@ -29,6 +33,9 @@ struct GpxRecording {
     std::string pending_desc;     // comments for the next point
     std::string path;             // the file, for messages
     bool failed = false;          // the file could not be written to its end
+    bool epoch_point = false;     // the last point is of the epoch still open
+    bool holding = false;         // held is that point, not written yet
+    FixReport held;
 };
 
 // Opens the track file; ProgramEnd (status 2) with a clear message when it cannot be made.
@@ -36,7 +43,9 @@ void open_gpx_track(Program& p, const std::string& path);
 // The fix update's GPX step: the current sentence's fix, when a track file is open.
 void record_gpx_fix(Program& p);
 // A fix of any source. datum_note is empty for WGS-84 positions, else says how they are not.
-void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_note = {});
+// step says whether the fix is an epoch's whole report, the first word on one or a later word.
+void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_note = {},
+                       EpochStep step = EpochStep::whole);
 // F2: the comment typed at the current fix.
 void note_gpx_comment(Program& p, std::string_view comment);
 // Closes the track file at the end of the run; a failure is told on standard error and marks

@@ -111,6 +111,7 @@ void GpxTrackWriter::all_or_nothing(Op op) {
     k.last_head.assign(last_head_);
     k.last_rest.assign(last_rest_);
     k.last_desc.assign(last_desc_);
+    k.last_text.assign(last_text_);
     k.after_point.assign(after_point_);
     k.body_end = body_end_;
     k.last_point_at = last_point_at_;
@@ -125,6 +126,7 @@ void GpxTrackWriter::all_or_nothing(Op op) {
         last_head_.swap(k.last_head);
         last_rest_.swap(k.last_rest);
         last_desc_.swap(k.last_desc);
+        last_text_.swap(k.last_text);
         after_point_.swap(k.after_point);
         body_end_ = k.body_end;
         last_point_at_ = k.last_point_at;
@@ -160,9 +162,10 @@ void GpxTrackWriter::append_point(const FixReport& fix, std::string_view desc) {
         last_desc_.assign(desc);
         after_point_.clear();
         last_point_at_ = body_end_ + static_cast<off_t>(unsent_.size());
-        unsent_ += last_head_;
-        append_text_element(unsent_, "desc", desc);
-        unsent_ += last_rest_;
+        last_text_.assign(last_head_);
+        append_text_element(last_text_, "desc", desc);
+        last_text_ += last_rest_;
+        unsent_ += last_text_;
     }
     if (flush_ == Flush::every_point || unsent_.size() >= kBatchBytes) flush();
 }
@@ -173,22 +176,40 @@ bool GpxTrackWriter::rewrite_last_point_desc(std::string_view desc) {
     return true;
 }
 
+bool GpxTrackWriter::replace_last_point(const FixReport& fix) {
+    if (last_point_at_ < 0 || !is_open() || !gpx_position_ok(fix)) return false;
+    all_or_nothing([&] {
+        last_head_.clear();
+        append_point_head(last_head_, "trkpt", fix);
+        last_rest_.clear();
+        append_point_rest(last_rest_, "trkpt", fix);
+        scratch_desc_.assign(last_desc_);
+        rewrite_last_point(scratch_desc_);
+    });
+    return true;
+}
+
 void GpxTrackWriter::rewrite_last_point(std::string_view desc) {
     // The file holds the point, what followed it since (a segment's or track's end, written by
     // an earlier rewrite) and the closing tags; what followed and is not written yet comes after.
-    std::string old_text = last_head_;
-    append_text_element(old_text, "desc", last_desc_);
-    old_text += last_rest_;
+    // A shorter point is followed by blanks up to the file's old length, so the file never
+    // shrinks and a kill at any moment leaves no old bytes after the closing tags.
+    std::string& old_text = scratch_old_;  // the scratch strings keep their storage
+    old_text.assign(last_text_);
     old_text += after_point_;
     old_text += written_tail_;
-    std::string text = last_head_;
+    std::string& text = scratch_new_;
+    text.assign(last_head_);
     append_text_element(text, "desc", desc);
     text += last_rest_;
+    const std::size_t new_size = text.size() + after_point_.size() + unsent_.size() + tail().size();
+    if (new_size < old_text.size()) text.append(old_text.size() - new_size, ' ');
+    last_text_.assign(text);
     text += after_point_;
     after_point_ += unsent_;
     unsent_.insert(0, text);
     body_end_ = last_point_at_;
-    written_tail_ = std::move(old_text);
+    written_tail_.swap(old_text);
     last_desc_.assign(desc);
     flush();
 }

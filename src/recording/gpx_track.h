@@ -45,6 +45,13 @@ class GpxTrackWriter {
     // cannot be written again (there is none, or the output cannot be written over).
     bool rewrite_last_point_desc(std::string_view desc);
     std::string_view last_point_desc() const { return last_desc_; }
+    // Writes the last point again from fix (a later word on the same epoch), keeping its desc;
+    // false when it cannot be written again (as above) or fix has no position for a point.
+    bool replace_last_point(const FixReport& fix);
+    // True when the last point can be written again: a regular file written point by point.
+    bool points_replaceable() const {
+        return is_open() && seekable_ && flush_ == Flush::every_point;
+    }
     // Ends the segment: the next point starts a new one.
     void end_segment();
     // Writes what is gathered and the closing tags, and closes the file.
@@ -58,7 +65,7 @@ class GpxTrackWriter {
     // What an operation changes, kept so that a failed write leaves the writer as it was and the
     // operation can be run again (take_back has put the file back as it was).
     struct Saved {
-        std::string unsent, written_tail, last_head, last_rest, last_desc, after_point;
+        std::string unsent, written_tail, last_head, last_rest, last_desc, last_text, after_point;
         off_t body_end = 0, last_point_at = -1;
         bool in_track = false, in_segment = false;
         std::size_t points = 0;
@@ -83,6 +90,8 @@ class GpxTrackWriter {
     off_t body_end_ = 0;        // where the unsent body begins in the file
     off_t last_point_at_ = -1;  // where the last point begins; -1: not in the file or none
     std::string last_head_, last_rest_, last_desc_;  // the last point, around its desc
+    std::string last_text_;  // the last point as the file holds it, with blanks after it
+    std::string scratch_old_, scratch_new_, scratch_desc_;  // for writing the last point again
     std::string after_point_;  // what the file holds between the last point and written_tail_
     std::size_t points_ = 0;
     Saved saved_;

@@ -182,10 +182,21 @@ void hold_line(Program& p) {
     r.held_lines[r.held_count++].assign(received_line(p));
 }
 
+// gpsd's SKY lines kept from before the first fix go ahead of its TPV, once.
+void log_first_skies(Program& p) {
+    ReceptionState& r = p.reception;
+    if (r.first_sky.empty()) return;
+    write_log_line(p, r.first_sky);
+    if (!r.later_sky.empty()) write_log_line(p, r.later_sky);
+    r.first_sky.clear();
+    r.later_sky.clear();
+}
+
 }  // namespace
 
 void log_received_line(Program& p) {
     if (!log_written(p) || p.plot.waiting_for_first_fix != 0) return;
+    log_first_skies(p);
     write_log_line(p, received_line(p));
 }
 

@@ -11,6 +11,10 @@ namespace orbiline {
 
 enum class FixDimension : std::uint8_t { unknown, none, two_d, three_d };
 
+// How a report stands to its epoch: whole (the epoch's one report), the first word on an epoch
+// that later reports may refine (gpsd's first TPV of a time), or such a later word.
+enum class EpochStep : std::uint8_t { whole, opens, refines };
+
 // How the position was found, where the source says: GGA quality, GNS and RMC mode indicators,
 // gpsd's `status`.
 enum class FixQuality : std::uint8_t {

@@ -207,8 +207,19 @@ bool GpsdDecoder::take_line(std::string_view json_line, FixReport& fix) {
     }
     if (!(set & STATUS_SET)) return false;  // only a TPV sets it
     last_kind_ = GpsdLineKind::tpv;
+    mark_epoch();
     fill_report(fix);
     return true;
+}
+
+void GpsdDecoder::mark_epoch() {
+    const timespec& time = parsed_->data.fix.time;
+    const bool timed = time.tv_sec != 0;
+    refines_epoch_ = timed && has_epoch_time_ && time.tv_sec == epoch_seconds_ &&
+                     time.tv_nsec == epoch_nanoseconds_;
+    has_epoch_time_ = timed;
+    epoch_seconds_ = time.tv_sec;
+    epoch_nanoseconds_ = time.tv_nsec;
 }
 
 // libgps reads the line into gps_data_t; false unless it was one whole object, which libgps's
@@ -236,6 +247,7 @@ void GpsdDecoder::take_sky() {
     if (const SentValue v = sent(data.dop.tdop, 0, kMaxDop, 2); v.given) tdop_ = v;
     if (const SentValue v = sent(data.dop.gdop, 0, kMaxDop, 2); v.given) gdop_ = v;
     const int listed = std::clamp(data.satellites_visible, 0, MAXCHANNELS);
+    sky_listed_ = listed > 0;
     if (listed == 0) return;
     satellite_count_ = 0;
     for (int i = 0; i < listed; ++i) {

@@ -7,6 +7,9 @@
 // satellites keeps the satellites of the one before (every report after the first SKY with
 // satellites carries them, none before). A TPV without a valid position (mode 0 or 1, a value
 // out of range) still completes a report, with has_position false.
+// An epoch is one time: gpsd sends several TPVs for it as the sentences of the receiver's cycle
+// come, each a fuller word on it; refines_epoch() says a TPV has the time of the TPV before it,
+// so it refines that epoch's fix and starts none. A TPV without a time starts an epoch of its own.
 // Every class and field not named here is ignored, whatever protocol version the daemon speaks.
 // Lines that are not one whole JSON object (cut, not JSON, longer than gpsd ever sends) are
 // dropped.
@@ -39,15 +42,24 @@ class GpsdDecoder {
     // holds the whole report. Otherwise fix is left as it was.
     bool take_line(std::string_view json_line, FixReport& fix);
     GpsdLineKind last_kind() const { return last_kind_; }
+    // True when the last SKY listed satellites (not only DOPs).
+    bool sky_listed_satellites() const { return sky_listed_; }
+    // True when the last TPV has the time of the TPV before it.
+    bool refines_epoch() const { return refines_epoch_; }
 
   private:
     struct Parsed;
     bool parse(std::string_view json_line);
     void take_sky();
     void fill_report(FixReport& fix) const;
+    void mark_epoch();
 
     std::unique_ptr<Parsed> parsed_;
     GpsdLineKind last_kind_ = GpsdLineKind::dropped;
+    bool refines_epoch_ = false;
+    bool sky_listed_ = false;
+    bool has_epoch_time_ = false;
+    std::int64_t epoch_seconds_ = 0, epoch_nanoseconds_ = 0;
     bool has_satellites_ = false;
     std::uint16_t satellite_count_ = 0;
     std::array<SatelliteReport, FixReport::kMaxSatellites> satellites_{};

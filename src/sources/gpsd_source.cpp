@@ -24,15 +24,35 @@ bool is_gpsd_line(std::string_view line) {
     return line.starts_with('{');
 }
 
+namespace {
+
+// A SKY before the first fix: kept for the log, which begins with the first fix.
+void hold_first_sky(Program& p) {
+    ReceptionState& r = p.reception;
+    if (r.gpsd.sky_listed_satellites() || r.first_sky.empty()) {
+        r.first_sky.assign(received_line(p));
+        r.later_sky.clear();
+    } else {
+        r.later_sky.assign(received_line(p));
+    }
+}
+
+}  // namespace
+
 bool take_gpsd_line(Program& p) {
     ReceptionState& r = p.reception;
     r.line_logged = false;
     if (r.gpsd.take_line(p.current_line, r.epoch)) {
         r.fix_from_report = true;
+        r.epoch_step = r.gpsd.refines_epoch() ? EpochStep::refines : EpochStep::opens;
         fill_display_fix(r.epoch, p.display_fix);
         return true;
     }
-    if (r.gpsd.last_kind() == GpsdLineKind::sky) log_received_line(p);
+    if (r.gpsd.last_kind() != GpsdLineKind::sky) return false;
+    if (p.plot.waiting_for_first_fix != 0)
+        hold_first_sky(p);
+    else
+        log_received_line(p);
     return false;
 }
 

@@ -1,9 +1,11 @@
 // gpsd as the program's live source (--gpsd): channel 1 is the daemon's link, its lines go
 // through the gpsd decoder into the display's fix. While the daemon is not there the title row
 // shows "[NoGPSD]" in the free cells between the title and the file name (row 1, columns 47 to
-// 54), in the style of the log's waiting mark; it goes once gpsd answers. A TPV is one fix
-// update and goes to the log with it; a SKY goes to the log as it comes (both as gpsd sent
-// them); the daemon's other lines are passed over. The same decoding reads a replay file of
+// 54), in the style of the log's waiting mark; it goes once gpsd answers. Each TPV is shown and
+// goes to the log with its fix update; the first of an epoch opens it, later ones refine it
+// (ReceptionState::epoch_step). A SKY goes to the log as it comes (both as gpsd sent them); the
+// SKYs before the first fix are held and begin the log ahead of its TPV. The daemon's other
+// lines are passed over. The same decoding reads a replay file of
 // such lines (this program's log of a gpsd session, or a gpspipe -w recording).
 #pragma once
 #include <string_view>

@@ -119,6 +119,54 @@ TEST_F(TrackWriter, CommentWrittenOverTheLastPoint) {
                  "bridge\nand a longer second line");
 }
 
+// A later word on the last point's epoch writes the point again with its values, shorter or
+// longer, keeping its comment and whatever followed it: the file is valid GPX after each step
+// and never shrinks (a kill leaves no old bytes after the closing tags).
+TEST_F(TrackWriter, LastPointWrittenAgainWithNewValues) {
+    writer.open(file.string(), GpxTrackWriter::Flush::every_point, "test");
+    writer.add_point(fix_at(35.6, 139.7, 1));
+    writer.add_point(fix_at(35.61, 139.7, 2), "a comment");
+    FixReport shorter = fix_at(35.62, 139.71, 2);
+    shorter.has_course = shorter.has_altitude = shorter.has_pdop = false;
+    shorter.satellites_used = 12;
+    FixReport longer = fix_at(35.625, 139.715, 2);
+    longer.speed_mps = 1234.5;
+    std::uintmax_t size = fs::file_size(file);
+    for (const FixReport& fix : {shorter, longer, shorter}) {
+        ASSERT_TRUE(writer.replace_last_point(fix));
+        ASSERT_EQ(gpx_schema_errors(file), "");
+        EXPECT_GE(fs::file_size(file), size);
+        size = fs::file_size(file);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(file.c_str()));
+        const auto points = doc.child("gpx").child("trk").child("trkseg").children("trkpt");
+        ASSERT_EQ(std::distance(points.begin(), points.end()), 2);
+        const auto last = *std::next(points.begin());
+        EXPECT_NEAR(last.attribute("lat").as_double(), fix.latitude_deg, 1e-9);
+        EXPECT_EQ(last.child("course") || last.child("extensions").child("orbiline:course"),
+                  fix.has_course);
+        EXPECT_EQ(last.child("sat").text().as_int(), fix.satellites_used);
+        EXPECT_STREQ(last.child_value("desc"), "a comment");
+    }
+    writer.end_segment();
+    EXPECT_TRUE(writer.replace_last_point(longer));
+    writer.add_point(fix_at(35.63, 139.72, 3));
+    writer.finish();
+    EXPECT_EQ(gpx_schema_errors(file), "");
+    const std::string text = read_file(file);
+    EXPECT_EQ(count_of(text, "<trkpt"), 3);
+    EXPECT_EQ(count_of(text, "<trkseg>"), 2);
+    EXPECT_FALSE(writer.replace_last_point(longer)) << "closed";
+}
+
+// Where nothing can be written over (a pipe, a file converted in blocks) no point is replaced.
+TEST_F(TrackWriter, NoPointReplacedWhereTheFileIsNotWrittenOver) {
+    writer.open(file.string(), GpxTrackWriter::Flush::batched, "test");
+    EXPECT_FALSE(writer.points_replaceable());
+    writer.add_point(fix_at(35.6, 139.7, 1));
+    EXPECT_FALSE(writer.replace_last_point(fix_at(35.7, 139.7, 1)));
+}
+
 TEST_F(TrackWriter, EveryTextEscaped) {
     const std::string odd = "a&b <c> \"d\" 'e' \x01\x1f tab\t caf\xc3\xa9 \xe9t\xe9 \xff";
     writer.open(file.string(), GpxTrackWriter::Flush::every_point, "test <&>");

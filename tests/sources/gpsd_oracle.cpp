@@ -1,9 +1,12 @@
 #include "sources/gpsd_oracle.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <pugixml.hpp>
 
 namespace orbiline::testing {
 
@@ -89,6 +92,60 @@ std::vector<ExpectedFix> expected_fixes(const std::filesystem::path& chk) {
         fixes.push_back(fix);
     }
     return fixes;
+}
+
+std::map<std::string, ExpectedFix> last_words(const std::vector<ExpectedFix>& tpvs) {
+    std::map<std::string, ExpectedFix> epochs;
+    for (const ExpectedFix& tpv : tpvs) {
+        if (!tpv.time || !tpv.latitude_deg || !tpv.longitude_deg || tpv.mode < 2) continue;
+        std::string time = *tpv.time;
+        if (time.ends_with(".000Z")) time = time.substr(0, time.size() - 5) + "Z";
+        epochs[time] = tpv;
+    }
+    return epochs;
+}
+
+void expect_one_point_per_epoch(const std::filesystem::path& gpx,
+                                const std::map<std::string, ExpectedFix>& epochs) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(gpx.c_str())) << gpx;
+    std::map<std::string, int> seen;
+    for (auto trk : doc.child("gpx").children("trk"))
+        for (auto seg : trk.children("trkseg"))
+            for (auto point : seg.children("trkpt")) {
+                const std::string time = point.child_value("time");
+                if (time.empty()) continue;  // a TPV without a time: an epoch of its own
+                SCOPED_TRACE(time);
+                ++seen[time];
+                const auto it = epochs.find(time);
+                ASSERT_NE(it, epochs.end());
+                const ExpectedFix& e = it->second;
+                EXPECT_NEAR(point.attribute("lat").as_double(), *e.latitude_deg, 1e-9);
+                EXPECT_NEAR(point.attribute("lon").as_double(), *e.longitude_deg, 1e-9);
+                const auto motion = point.child("extensions");
+                EXPECT_EQ(motion.child("orbiline:speed").empty(), !e.speed_mps);
+                if (e.speed_mps) {
+                    EXPECT_NEAR(motion.child("orbiline:speed").text().as_double(), *e.speed_mps,
+                                5e-4);
+                }
+                EXPECT_EQ(motion.child("orbiline:course").empty(), !e.course_deg);
+                if (e.course_deg) {
+                    EXPECT_NEAR(motion.child("orbiline:course").text().as_double(), *e.course_deg,
+                                0.0501);
+                }
+                const bool height = e.mode == 3 && e.altitude_msl_m;
+                EXPECT_EQ(point.child("ele").empty(), !height);
+                if (height) {
+                    EXPECT_NEAR(point.child("ele").text().as_double(), *e.altitude_msl_m, 0.0501);
+                }
+                const auto used = std::count_if(e.satellites.begin(), e.satellites.end(),
+                                                [](const ExpectedSatellite& s) { return s.used; });
+                if (!e.satellites.empty()) {
+                    EXPECT_EQ(point.child("sat").text().as_int(), used);
+                }
+            }
+    for (const auto& [time, count] : seen) EXPECT_EQ(count, 1) << time;
+    EXPECT_EQ(seen.size(), epochs.size());
 }
 
 std::string iso_time(const FixReport& fix) {

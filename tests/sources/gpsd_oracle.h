@@ -2,6 +2,7 @@
 // oracle the gpsd decoder is checked against. Plain text search, apart from libgps.
 #pragma once
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,17 @@ struct ExpectedFix {
 
 // Every TPV of a .chk (or of a gpsd JSON stream), in order.
 std::vector<ExpectedFix> expected_fixes(const std::filesystem::path& chk);
+
+// gpsd's last word on each epoch of a TPV stream, by its time as GPX writes it
+// (2020-07-11T22:37:45Z, 2020-07-11T22:37:45.200Z): the epoch's last TPV with a position. Epochs
+// without a position are left out.
+std::map<std::string, ExpectedFix> last_words(const std::vector<ExpectedFix>& tpvs);
+
+// The track of a GPX file holds one point per epoch, each with the values of gpsd's last word on
+// it (position, height, speed, course, the SKY's satellites used), and no other point with a
+// time.
+void expect_one_point_per_epoch(const std::filesystem::path& gpx,
+                                const std::map<std::string, ExpectedFix>& epochs);
 
 // The report's time as gpsd writes it: 2020-07-11T22:37:45.250Z
 std::string iso_time(const FixReport& fix);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "sources/gpsd_oracle.h"
 #include "support/display_rows.h"
 #include "support/files.h"
+#include "support/gpx_check.h"
 #include "support/run_binary.h"
 
 namespace orbiline {
@@ -80,7 +82,8 @@ int tpvs_in(const std::string& log) {
 // The one log file the run made in dir.
 fs::path log_path(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().filename() != "out.txt") return entry.path();
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 12 && name[8] == '.') return entry.path();  // YYMMDDSS.SSS
     }
     return {};
 }
@@ -98,11 +101,11 @@ TEST(GpsdProgram, ShowsAndLogsTheDaemonsFixes) {
     testing::RunResult run;
     {
         Receiver receiver(feed, "ublox-neo-m9n-nmea.log");
-        run = testing::run_program(testing::built_program("orbiline"),
-                                   {"--headless", "--gpsd", "127.0.0.1:" + daemon.port(), "--menu",
-                                    "3", "--keys", "at:30 F10", "--text", "out.txt"},
-                                   scratch.path().string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}},
-                                   120);
+        run = testing::run_program(
+            testing::built_program("orbiline"),
+            {"--headless", "--gpsd", "127.0.0.1:" + daemon.port(), "--menu", "3", "--keys",
+             "at:30 F10", "--text", "out.txt", "--gpx", "live.gpx"},
+            scratch.path().string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}}, 120);
     }
     ASSERT_EQ(run.status, 0) << run.err;
     const auto rows = rows_of(testing::read_file(scratch.path() / "out.txt"));
@@ -117,18 +120,29 @@ TEST(GpsdProgram, ShowsAndLogsTheDaemonsFixes) {
 
     const auto logged = rows_of(log_of(scratch.path()));
     ASSERT_FALSE(logged.empty());
-    EXPECT_TRUE(logged.front().starts_with("{\"class\":\"TPV\"")) << logged.front();
-    int tpvs = 0;
+    std::set<std::string> times;
     for (const std::string& line : logged) {
         EXPECT_TRUE(line.ends_with("}\r")) << line;  // each as gpsd sent it, CR LF
         const bool tpv = line.starts_with("{\"class\":\"TPV\""),
                    sky = line.starts_with("{\"class\":\"SKY\"");
         EXPECT_TRUE(tpv || sky) << line;
-        tpvs += tpv;
+        if (const auto time = testing::json_text(line, "time"); tpv && time) times.insert(*time);
     }
-    // the 30 fixes shown, less those before the first position (the log begins there)
-    EXPECT_LE(tpvs, 30);
-    EXPECT_GE(tpvs, 20);
+    // The log begins with the first fix's cycle: the SKY its satellites came from, then its TPV.
+    const auto first_tpv = std::find_if(logged.begin(), logged.end(), [](const std::string& l) {
+        return l.starts_with("{\"class\":\"TPV\"");
+    });
+    ASSERT_NE(first_tpv, logged.end());
+    EXPECT_NE(first_tpv, logged.begin()) << "no SKY before the first TPV";
+    EXPECT_TRUE(logged.front().starts_with("{\"class\":\"SKY\"")) << logged.front();
+    // the 30 epochs shown, less those before the first position (the log begins there)
+    EXPECT_LE(times.size(), 30u);
+    EXPECT_GE(times.size(), 20u);
+    // One GPX point per epoch, with gpsd's last word on it as the log holds it.
+    EXPECT_EQ(testing::gpx_schema_errors(scratch.path() / "live.gpx"), "");
+    testing::expect_one_point_per_epoch(
+        scratch.path() / "live.gpx",
+        testing::last_words(testing::expected_fixes(log_path(scratch.path()))));
 
     // The log replays to the same time, position and satellite table.
     fs::copy_file(log_path(scratch.path()), scratch.path() / "session.log");

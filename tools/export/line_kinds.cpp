@@ -59,20 +59,38 @@ class NmeaLines final : public LineKind {
     FixReport fix_;
 };
 
-// gpsd's watch-mode JSON (the program's own gpsd log, a gpspipe -w recording): a TPV is a fix,
-// with the satellites and DOPs of the SKY before it.
+// gpsd's watch-mode JSON (the program's own gpsd log, a gpspipe -w recording): an epoch (one
+// time) is one fix, gpsd's last word on it with a position (its last TPV, with the satellites and
+// DOPs of the SKY before that), handed back once a TPV of another time begins the next epoch.
 class GpsdLines final : public LineKind {
   public:
     bool claims(std::string_view line) const override { return is_gpsd_line(line); }
     DecodedFix take(std::string_view line) override {
-        if (!decoder_.take_line(line, fix_)) return {};
-        return {&fix_, {}};
+        if (!decoder_.take_line(line, tpv_)) return {};
+        if (decoder_.refines_epoch()) {
+            if (tpv_.has_position || !epoch_.has_position) epoch_ = tpv_;
+            return {};
+        }
+        const bool ended = open_;
+        open_ = true;
+        done_ = epoch_;
+        epoch_ = tpv_;
+        return ended ? DecodedFix{&done_, {}} : DecodedFix{};
     }
-    void reset() override { decoder_ = GpsdDecoder{}; }
+    DecodedFix finish() override {
+        if (!open_) return {};
+        open_ = false;
+        return {&epoch_, {}};
+    }
+    void reset() override {
+        decoder_ = GpsdDecoder{};
+        open_ = false;
+    }
 
   private:
     GpsdDecoder decoder_;
-    FixReport fix_;
+    FixReport tpv_, epoch_, done_;
+    bool open_ = false;  // epoch_ holds an epoch not handed back yet
 };
 
 }  // namespace
