@@ -85,6 +85,7 @@ class NmeaDecoder {
     void note_timed(const NmeaSentence& sentence);
     void note_untimed(const NmeaSentence& sentence);
     void learn_from_gap(const Gap& gap);
+    int ending_in(const Gap& gap) const;
     bool worth_completing() const;
     void complete_into(FixReport& out);
     void complete_by_time(FixReport& epoch);

@@ -82,6 +82,33 @@ bool matches(const GapEntry& entry, const Anchors& anchors) {
     return false;
 }
 
+// How many of a gap end the cycle when entry `tail` ends it and entry `head` begins the next:
+// the sentences between them go with a GSA on either side (GSV groups come with their GSA),
+// else with the nearer.
+int ending_between(const NmeaDecoder::Gap& gap, int tail, int head) {
+    const auto is_gsa = [&](int k) {
+        return gap.entries[static_cast<std::size_t>(k)].kind == GapEntry::Kind::hdop;
+    };
+    if (is_gsa(tail) && !is_gsa(head)) return head;
+    if (is_gsa(head) && !is_gsa(tail)) return tail + 1;
+    return (tail + head) / 2 + 1;
+}
+
+// Where the cycle ends when a GSA alone (entry `anchor`) says so: the sentences without values
+// beside it, up to `limit`, go with it (its GSV groups). Another kind of anchor keeps them
+// away.
+int with_its_gsa(const NmeaDecoder::Gap& gap, int anchor, int limit, int step) {
+    const auto kind = [&](int k) { return gap.entries[static_cast<std::size_t>(k)].kind; };
+    int ending = step < 0 ? anchor : anchor + 1;
+    if (kind(anchor) != GapEntry::Kind::hdop) return ending;
+    if (step < 0) {
+        while (ending > limit && kind(ending - 1) == GapEntry::Kind::plain) --ending;
+    } else {
+        while (ending < limit && kind(ending) == GapEntry::Kind::plain) ++ending;
+    }
+    return ending;
+}
+
 // Whether a line that does not begin with a sentence ends with one: its address read and its
 // line ending in a checksum's form, so that noise with a '$' in it is not taken for one.
 bool ends_with_sentence(std::string_view line) {
@@ -215,9 +242,10 @@ void NmeaDecoder::note_untimed(const NmeaSentence& s) {
 }
 
 // The untimed sentences of a gap that say what the time before them says end its cycle; those
-// that say what the time after them says begin the next. One without values goes with the
-// nearest one that has them. The cycle then ends on the last that ends it, or on the timed
-// sentence before the gap when none does.
+// that say what the time after them says begin the next. A cycle learned already stays as it
+// is where it agrees with them; else its end moves as little as they ask, and between a
+// sentence that ends the cycle and one that begins the next, the sentences without values go
+// as ending_between says.
 void NmeaDecoder::learn_from_gap(const Gap& gap) {
     if (gap.spoiled || gap.count == 0 || !gap.has_before) return;
     int last_tail = -1, first_head = -1;
@@ -229,18 +257,30 @@ void NmeaDecoder::learn_from_gap(const Gap& gap) {
         if (after && !before && first_head < 0) first_head = k;
     }
     if (last_tail < 0 && first_head < 0) return;
-    int ending = gap.count;  // how many of the gap end the cycle
-    if (first_head < 0) {
-        ending = gap.count;
-    } else if (last_tail < 0) {
-        ending = 0;
-    } else if (last_tail < first_head) {
-        ending = (last_tail + first_head) / 2 + 1;
+    const int low = last_tail + 1;  // at least this many of the gap end the cycle
+    const int high = first_head < 0 ? gap.count : first_head;  // at most this many
+    if (low > high) return;                                    // the values contradict each other
+    int now = cycle_learned_ ? ending_in(gap) : gap.count;
+    if (now < 0) now = gap.count;
+    if (cycle_learned_ && now >= low && now <= high) return;
+    int ending = now < low ? low : high;
+    if (last_tail >= 0 && first_head >= 0) {
+        ending = ending_between(gap, last_tail, first_head);
+    } else if (first_head >= 0) {
+        ending = with_its_gsa(gap, first_head, low, -1);
     } else {
-        return;  // the values contradict each other
+        ending = with_its_gsa(gap, last_tail, high, +1);
     }
     learned_last_ = ending > 0 ? gap.entries[static_cast<std::size_t>(ending - 1)].id : gap.before;
     cycle_learned_ = true;
+}
+
+// How many of the gap the learned cycle ends after; -1 when its last sentence is not there.
+int NmeaDecoder::ending_in(const Gap& gap) const {
+    for (int k = gap.count; k > 0; --k) {
+        if (gap.entries[static_cast<std::size_t>(k - 1)].id == learned_last_) return k;
+    }
+    return gap.before == learned_last_ ? 0 : -1;
 }
 
 void NmeaDecoder::complete_by_time(FixReport& epoch) {

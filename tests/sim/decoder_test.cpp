@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct DecoderCase {
     int rate_hz;
     std::set<int> systems;  // 0 GPS, 65 GLONASS, 301 Galileo, 401 BeiDou: the first number
     bool loses_fix;         // --lose-fix 40,10
+    // GSV and GSA come before the fix's sentences: while there is no fix their values never
+    // change, so the order shows itself only at the first fix, whose cycles are mixed.
+    bool untimed_first = false;
 };
 
 int system_of(int prn) {
@@ -66,6 +70,7 @@ TEST_P(Decoder, ReadsOneEpochPerFix) {
             EXPECT_NEAR(e.latitude_deg, 35.68, 0.05);
             EXPECT_NEAR(e.longitude_deg, 139.76, 0.05);
         }
+        if (c.untimed_first && t >= 19 && t < 22) continue;
         ASSERT_TRUE(e.has_satellites) << i;
         std::set<int> systems, used_systems;
         int used = 0;
@@ -98,8 +103,105 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--nmea-order", "sirf", "--gnss", "gps,glonass", "--rate", "5"},
                     5,
                     {0, 65},
-                    true}),
+                    true},
+        DecoderCase{"gsvfirst", {"--nmea-order", "gsvfirst"}, 1, {0}, true, true},
+        DecoderCase{"gsvfirstGlonass10Hz",
+                    {"--nmea-order", "gsvfirst", "--gnss", "gps,glonass", "--rate", "10"},
+                    10,
+                    {0, 65},
+                    false,
+                    true},
+        DecoderCase{"vtgfirst", {"--nmea-order", "vtgfirst"}, 1, {0, 65, 301, 401}, true}),
     [](const auto& info) { return info.param.name; });
+
+// One cycle of the simulator's output as its own sentences say it: the RMC's time, speed and
+// course, the GSA's HDOP and how many satellites its GSV groups list.
+struct SentCycle {
+    std::string time;
+    bool fix = false;
+    double speed_mps = 0, course_deg = 0, hdop = 0;
+    int in_view = 0;
+};
+
+std::string type_of(const std::string& line) {
+    return line.size() > 6 ? line.substr(3, 3) : "";
+}
+
+// The cycles of the output, each beginning where a sentence of the order's first type follows
+// one of another type.
+std::vector<SentCycle> cycles_of(const std::string& bytes, const std::string& first) {
+    std::vector<SentCycle> cycles;
+    std::string before;
+    for (std::string line : split(bytes, '\n')) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string type = type_of(line);
+        if (type.empty()) continue;
+        if (type == first && before != first) cycles.emplace_back();
+        before = type;
+        if (cycles.empty()) continue;
+        SentCycle& c = cycles.back();
+        const std::vector<std::string> f = split(line.substr(0, line.find('*')), ',');
+        if (type == "RMC") {
+            c.time = f[1];
+            c.fix = f[2] == "A";
+            if (c.fix) c.speed_mps = std::stod(f[7]) * 1852 / 3600, c.course_deg = std::stod(f[8]);
+        } else if (type == "GSA" && c.hdop == 0 && !f[16].empty()) {
+            c.hdop = std::stod(f[16]);
+        } else if (type == "GSV") {
+            c.in_view += static_cast<int>((f.size() - 4) / 4);
+        }
+    }
+    return cycles;
+}
+
+struct OrderCase {
+    const char* order;
+    const char* first;  // the type of the cycle's first sentence
+    const char* rate;
+};
+
+class CycleOrder : public ::testing::TestWithParam<OrderCase> {};
+
+// Fix by fix, every order the simulator sends is read into the epochs of its own cycles: each
+// fix at its own time, with the speed, course, HDOP and satellites sent in its cycle. Until the
+// values change the order cannot show itself, so the values are compared from the third cycle
+// of a fix on.
+TEST_P(CycleOrder, EveryFixHasItsOwnCyclesValues) {
+    const OrderCase& c = GetParam();
+    const auto run = orbiline::testing::run_program(
+        orbiline::testing::built_program("orbiline-sim"),
+        {"--nmea", "--nmea-order", c.order, "--rate", c.rate, "--count", "400"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<SentCycle> sent = cycles_of(run.out, c.first);
+    const std::vector<FixReport> epochs = decode(run.out);
+    ASSERT_EQ(epochs.size(), sent.size());
+    int compared = 0, fix_cycles = 0;
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        const SentCycle& s = sent[k];
+        const FixReport& e = epochs[k];
+        SCOPED_TRACE(s.time);
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d%02d%05.2f", e.hour, e.minute, e.second);
+        EXPECT_EQ(std::string(time).substr(0, 9), s.time.substr(0, 9));
+        EXPECT_EQ(e.has_position, s.fix);
+        fix_cycles = s.fix ? fix_cycles + 1 : 0;
+        if (fix_cycles < 3) continue;
+        EXPECT_EQ(e.satellite_count, s.in_view);
+        ++compared;
+        EXPECT_NEAR(e.speed_mps, s.speed_mps, 1e-9);
+        EXPECT_NEAR(e.course_deg, s.course_deg, 1e-9);
+        EXPECT_NEAR(e.hdop, s.hdop, 1e-9);
+    }
+    EXPECT_GT(compared, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CycleOrder,
+    ::testing::Values(OrderCase{"classic", "ZDA", "1"}, OrderCase{"ublox", "RMC", "1"},
+                      OrderCase{"sirf", "GGA", "1"}, OrderCase{"gsvfirst", "GSV", "1"},
+                      OrderCase{"vtgfirst", "VTG", "1"}, OrderCase{"gsvfirst", "GSV", "10"},
+                      OrderCase{"vtgfirst", "VTG", "10"}),
+    [](const auto& info) { return std::string(info.param.order) + info.param.rate + "Hz"; });
 
 }  // namespace
 }  // namespace orbiline::sim

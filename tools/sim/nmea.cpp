@@ -250,18 +250,25 @@ std::optional<NmeaOrder> nmea_order_named(std::string_view name) {
     if (name == "classic") return NmeaOrder::Classic;
     if (name == "ublox") return NmeaOrder::Ublox;
     if (name == "sirf") return NmeaOrder::Sirf;
+    if (name == "gsvfirst") return NmeaOrder::GsvFirst;
+    if (name == "vtgfirst") return NmeaOrder::VtgFirst;
     return std::nullopt;
 }
 
+// The orders written as a u-blox writes its sentences (NMEA 4.10, any system).
+bool ublox_style(NmeaOrder order) {
+    return order == NmeaOrder::Ublox || order == NmeaOrder::VtgFirst;
+}
+
 GnssSet default_systems(NmeaOrder order) {
-    if (order != NmeaOrder::Ublox) return kGpsOnly;
+    if (!ublox_style(order)) return kGpsOnly;
     return kGpsOnly | bit_of(Gnss::Glonass) | bit_of(Gnss::Galileo) | bit_of(Gnss::Beidou);
 }
 
 bool systems_fit(NmeaOrder order, GnssSet systems) {
     if ((systems & kGpsOnly) == 0) return false;
     if (order == NmeaOrder::Classic) return systems == kGpsOnly;
-    if (order == NmeaOrder::Sirf) return (systems & ~(kGpsOnly | bit_of(Gnss::Glonass))) == 0;
+    if (!ublox_style(order)) return (systems & ~(kGpsOnly | bit_of(Gnss::Glonass))) == 0;
     return true;
 }
 
@@ -290,6 +297,14 @@ std::string nmea_epoch(const Epoch& e, const NmeaSettings& settings) {
         case NmeaOrder::Sirf: {
             const Today today(e, kSirf, settings.systems);
             return today.gga() + today.gsa() + today.gsv() + today.rmc();
+        }
+        case NmeaOrder::GsvFirst: {
+            const Today today(e, kSirf, settings.systems);
+            return today.gsv() + today.gsa() + today.vtg() + today.rmc() + today.gga();
+        }
+        case NmeaOrder::VtgFirst: {
+            const Today today(e, kUblox, settings.systems);
+            return today.vtg() + today.rmc() + today.gga() + today.gsa() + today.gsv();
         }
     }
     return {};

@@ -3,7 +3,7 @@
 // WGS-84 and times UTC whatever the receiver's datum and time mode; several fixes a second carry
 // the fraction in their times.
 //
-// Three cycles, as receivers send them:
+// Five cycles, as receivers send them:
 // - classic: ZDA (the date with its century), GGA, RMC, GSA, GSV; GPS only, talker GP.
 // - ublox: RMC VTG GGA GSA GSV GLL, as a u-blox receiver speaking NMEA 4.10: talker GN for the
 //   fix sentences when more than one system is tracked, one GSA a system with the system ID
@@ -12,6 +12,8 @@
 //   the navigation status in RMC; times to the hundredth, minutes to five decimals.
 // - sirf: GGA GSA GSV RMC, as a SiRF receiver speaking NMEA 3.0: no system or signal IDs (so
 //   only GPS and GLONASS, whose numbers 65-88 tell them apart); times to the thousandth.
+// - gsvfirst: GSV GSA VTG RMC GGA, the untimed sentences first and GGA last, otherwise as sirf.
+// - vtgfirst: VTG RMC GGA GSA GSV, VTG before the fix's RMC, otherwise as ublox.
 // While the receiver has no fix: GGA quality 0, RMC and GLL status V, GSA mode 1 with no
 // satellites, all position fields empty.
 #pragma once
@@ -25,14 +27,14 @@
 
 namespace orbiline::sim {
 
-enum class NmeaOrder { Classic, Ublox, Sirf };
+enum class NmeaOrder { Classic, Ublox, Sirf, GsvFirst, VtgFirst };
 
 struct NmeaSettings {
     NmeaOrder order = NmeaOrder::Classic;
     GnssSet systems = kGpsOnly;  // the systems the receiver tracks (the epoch's others)
 };
 
-// "classic", "ublox" or "sirf"; nullopt for anything else.
+// "classic", "ublox", "sirf", "gsvfirst" or "vtgfirst"; nullopt for anything else.
 std::optional<NmeaOrder> nmea_order_named(std::string_view name);
 // What a receiver of that kind tracks unless told otherwise: a u-blox all four systems, the
 // others GPS.

@@ -147,7 +147,9 @@ bool consistent(const Options& o, std::string& error) {
     else if (nmea_only && !o.nmea)
         error = "--nmea-order, --gnss and --rate need --nmea";
     else if (!systems_fit(o.nmea_order, systems_of(o)))
-        error = "--gnss: the classic cycle sends GPS only, sirf GPS and GLONASS; all need gps";
+        error =
+            "--gnss: the classic cycle sends GPS only, sirf and gsvfirst GPS and GLONASS; all "
+            "need gps";
     else
         return true;
     return false;
@@ -250,9 +252,11 @@ Other:
                                  system with its system ID, GSV groups GP GL GA GB with the
                                  signal ID
                         sirf     GGA GSA GSV RMC, NMEA 3.0
+                        gsvfirst GSV GSA VTG RMC GGA, NMEA 3.0
+                        vtgfirst VTG RMC GGA GSA GSV, NMEA 4.10 as ublox
   --gnss LIST         with --nmea, the systems tracked, from gps,glonass,galileo,beidou
-                      (gps needed; default: ublox all four, the others gps; sirf at most
-                      gps,glonass)
+                      (gps needed; default: ublox and vtgfirst all four, the others gps;
+                      sirf and gsvfirst at most gps,glonass)
   --rate HZ           with --nmea, 1 to 10 fixes a second (default 1): the times advance by
                       1/HZ s, and a paced port gets HZ fixes a second (times --speed)
   --help              this text
