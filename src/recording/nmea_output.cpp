@@ -132,8 +132,8 @@ void NmeaOutput::open(const NmeaTarget& target) {
     switch (target.kind) {
         case NmeaTarget::Kind::pty: {
             fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            own_fd_ = fd_ >= 0;
             if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0) fail("pty", errno);
-            own_fd_ = true;
             const char* name = ::ptsname(fd_);
             if (!name) fail("pty", errno);
             slave_path_ = name;
@@ -288,15 +288,14 @@ void NmeaOutput::send_cycle(std::string_view cycle) {
 }
 
 void NmeaOutput::close(int wait_ms) {
-    if (!open_) return;
-    for (int waited = 0; fd_ >= 0 && !rest_.empty() && waited < wait_ms; waited += 10) {
+    for (int waited = 0; open_ && fd_ >= 0 && !rest_.empty() && waited < wait_ms; waited += 10) {
         if (send_rest()) break;
         pollfd p{fd_, POLLOUT, 0};
         ::poll(&p, 1, 10);
     }
     if (own_fd_ && fd_ >= 0) ::close(fd_);
     if (slave_fd_ >= 0) ::close(slave_fd_);
-    if (target_.kind == NmeaTarget::Kind::pty) {
+    if (open_ && target_.kind == NmeaTarget::Kind::pty) {
         char linked[4096];
         const ssize_t n = ::readlink(target_.name.c_str(), linked, sizeof linked);
         if (n > 0 && std::string_view(linked, static_cast<std::size_t>(n)) == slave_path_)
