@@ -28,7 +28,7 @@ if [ -n "${CI:-}" ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORBILINE_FUZZ=ON -DORBILINE_SANITIZE=ON -DORBILINE_TOOLS=OFF -DORBILINE_TESTS=OFF
   fuzz_targets=(sentence numeric_value waypoints print_formatted nmea gpsd_json gpx_point gpx_waypoints
-    gpx_document)
+    gpx_document nmea_out)
   cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
   for target in "${fuzz_targets[@]}"; do
     work=$(mktemp -d)

@@ -12,7 +12,9 @@ namespace {
 
 constexpr double kKnotsPerMps = 3600.0 / 1852.0;
 constexpr double kKmhPerMps = 3.6;
-constexpr double kLargestValue = 1e6;  // speeds and heights beyond this are no values
+// Heights and speeds beyond these are no receiver's values: their fields stay empty.
+constexpr double kLowestHeightM = -10000, kHighestHeightM = 100000;
+constexpr double kFastestMps = 10000 / kKnotsPerMps;  // 10000 knots
 constexpr double kLargestDop = 99.99;
 constexpr std::size_t kIdsPerGsa = 12;
 constexpr std::size_t kSatellitesPerGsv = 4;
@@ -167,7 +169,7 @@ bool has_dop(bool given, double dop) {
 }
 
 bool has_speed(const Cycle& c) {
-    return c.valid && c.fix.has_speed && usable(c.fix.speed_mps, 0, kLargestValue);
+    return c.valid && c.fix.has_speed && usable(c.fix.speed_mps, 0, kFastestMps);
 }
 
 bool has_course(const Cycle& c) {
@@ -217,7 +219,7 @@ void append_gga(Sentences& s, const Cycle& c) {
         append_int(used, std::min<long>(f.satellites_used, 99), 2);
     append_if(s, has_dop(f.has_hdop, f.hdop), f.hdop, 2);
     const bool altitude =
-        c.valid && f.has_altitude && usable(f.altitude_msl_m, -kLargestValue, kLargestValue);
+        c.valid && f.has_altitude && usable(f.altitude_msl_m, kLowestHeightM, kHighestHeightM);
     append_if(s, altitude, f.altitude_msl_m, 2);
     s.field("M");
     s.field();  // geoid separation: not known

@@ -5,7 +5,8 @@
 // Every sentence ends "*hh" (the XOR of the characters between "$" and "*") and CR LF.
 // - A fix is valid when it has a position and a whole UTC time: RMC "A", GGA quality 1. Any
 //   other fix gives RMC "V", GGA quality 0 and VTG mode "N", with its position, height, speed
-//   and course fields empty; a time it has is still written.
+//   and course fields empty; a time it has is still written. A height outside -10 km to 100 km
+//   or a speed of 10000 knots or more is no receiver's value and leaves its field empty.
 // - Positions with seven decimals of minutes; height above mean sea level (geoid separation
 //   empty); speed in knots (RMC, VTG) and km/h (VTG); course true; empty where the fix has none.
 // - DOPs, satellites used and the satellites in view only where the fix has them. GPS and SBAS
