@@ -279,8 +279,8 @@ fs::path log_in(const fs::path& dir) {
 
 // Live from the simulator at ten sentences a second; the FIFO's reader takes twenty cycles,
 // stops while the log grows by a hundred sentences (ten seconds of the receiver), then reads to
-// the end. The display and the log never wait for it; it gets whole cycles only, and the program
-// counts the rest as dropped.
+// the end. The display, the log and the GPX never wait for it; it gets whole cycles only, and
+// the program counts the rest as dropped.
 TEST_F(NmeaOutRun, AReaderThatStopsLosesWholeCyclesWhileTheLogGoesOn) {
     const fs::path fifo = dir / "out.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -297,8 +297,9 @@ TEST_F(NmeaOutRun, AReaderThatStopsLosesWholeCyclesWhileTheLogGoesOn) {
     while (!fs::exists(link)) ::poll(nullptr, 0, 5);  // the simulator makes its line
     testing::RunResult program;
     std::thread live([&] {
-        program = run("orbiline", {"--headless", "--mode", "1", "--com1", link, "--menu", "3",
-                                   "--ellipsoid", "B", "--nmea-out", fifo.string()});
+        program =
+            run("orbiline", {"--headless", "--mode", "1", "--com1", link, "--menu", "3",
+                             "--ellipsoid", "B", "--nmea-out", fifo.string(), "--gpx", "live.gpx"});
     });
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     const auto patient = [&] { return std::chrono::steady_clock::now() < give_up; };
@@ -348,6 +349,8 @@ TEST_F(NmeaOutRun, AReaderThatStopsLosesWholeCyclesWhileTheLogGoesOn) {
     EXPECT_GT(kSentences - received, 60u) << "the reader's stop cost cycles";
     EXPECT_EQ(lines_in(log), static_cast<std::size_t>(kSentences) - 20)
         << "the log holds every sentence from the first fix on";
+    EXPECT_EQ(testing::written_track_points(dir / "live.gpx").size(), lines_in(log))
+        << "the GPX holds every fix";
 }
 
 }  // namespace
