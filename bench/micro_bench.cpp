@@ -1,7 +1,8 @@
 // Timings of the pieces every sentence goes through: the acceptance test and the field cut, the
 // numeric value of field texts, formatted printing (repeated and changing items), a whole fix
-// update on a running program, and a sentence turned into a GPX track point as orbiline-export
-// does it (the Tokyo datum converted by PROJ, the point formatted and written).
+// update on a running program, a sentence turned into a GPX track point as orbiline-export
+// does it (the Tokyo datum converted by PROJ, the point formatted and written), and into the
+// NMEA cycle of --nmea-out.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include "fix/datum.h"
 #include "fix/status_panel.h"
 #include "recording/gpx_track.h"
+#include "recording/nmea_writer.h"
 #include "robustness/running_program.h"
 #include "sources/receiver_report.h"
 
@@ -56,6 +58,27 @@ void BM_SentenceToGpx(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SentenceToGpx);
+
+// A sentence turned into the NMEA cycle of --nmea-out: its report for NMEA (the Tokyo datum
+// converted, the channels as satellites) and the cycle's text.
+void BM_SentenceToNmea(benchmark::State& state) {
+    const DatumService datum;
+    SentenceFields fields;
+    ReceiverReport report;
+    std::string cycle;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& line = drive()[i++ % drive().size()];
+        if (!is_receiver_sentence(line)) continue;
+        cut_fields(line, fields);
+        receiver_report(fields, datum, report, ReportUse::nmea);
+        cycle.clear();
+        append_nmea_cycle(cycle, report.fix);
+        benchmark::DoNotOptimize(cycle.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SentenceToNmea);
 
 void BM_NumericValue(benchmark::State& state) {
     static constexpr std::array<std::string_view, 8> kTexts{"   45", " 60",   "3540", "123",
