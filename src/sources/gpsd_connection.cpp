@@ -4,15 +4,19 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "sources/gpsd_library.h"
 
@@ -56,6 +60,30 @@ int stream_without_sigpipe(gps_data_t* session) {
     return status;
 }
 
+// The signal that cuts the opening thread's blocking connect short: its handler does nothing and
+// is installed without SA_RESTART, so that connect() returns EINTR. Installed once.
+constexpr int kInterruptSignal = SIGALRM;
+
+void ignore_interrupt(int) {}
+
+void install_interrupt() {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_handler = ignore_interrupt;
+        sigemptyset(&action.sa_mask);
+        return sigaction(kInterruptSignal, &action, nullptr) == 0;
+    }();
+    (void)installed;
+}
+
+// The opening thread takes no stop signal (they are the main thread's) and no SIGPIPE.
+void keep_signals_off_this_thread() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGPIPE}) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
+
 }  // namespace
 
 std::optional<GpsdAddress> parse_gpsd_address(std::string_view text) {
@@ -81,6 +109,17 @@ std::optional<GpsdAddress> parse_gpsd_address(std::string_view text) {
     return address;
 }
 
+// gps_open running in its thread; done (and the event counted) once it has returned.
+struct GpsdConnection::Opening {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    int status = -1;
+    int event = -1;  // eventfd, readable once done
+    ~Opening() {
+        if (event >= 0) ::close(event);
+    }
+};
+
 struct GpsdConnection::Resolved {
     std::array<sockaddr_storage, kMaxAddresses> addresses{};
     std::array<socklen_t, kMaxAddresses> lengths{};
@@ -94,6 +133,7 @@ GpsdConnection::GpsdConnection(GpsdAddress address)
       message_(std::make_unique<char[]>(GpsdDecoder::kMaxLineChars + 1)) {}
 
 GpsdConnection::~GpsdConnection() {
+    if (finish_opening()) session_open_ = true;
     close_probe();
     if (session_open_) gpsd_library().gps_close(session_.get());
 }
@@ -103,7 +143,10 @@ std::optional<std::string_view> GpsdConnection::next_line(std::int64_t now_ms, i
         case GpsdLink::connected:
             return read_line(now_ms, wait_ms);
         case GpsdLink::connecting:
-            check_probe(now_ms, wait_ms);
+            if (opening_)
+                check_opening(now_ms, wait_ms);
+            else
+                check_probe(now_ms, wait_ms);
             return std::nullopt;
         case GpsdLink::waiting:
             break;
@@ -183,11 +226,58 @@ void GpsdConnection::close_probe() {
     probe_fd_ = -1;
 }
 
+// The daemon's port answered: libgps connects again and opens its session, in its own thread.
 void GpsdConnection::open_session() {
     link_ = GpsdLink::waiting;
+    install_interrupt();
+    auto opening = std::make_unique<Opening>();
+    opening->event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (opening->event < 0) return;
     *session_ = gps_data_t{};
-    if (gpsd_library().gps_open(address_.host.c_str(), address_.port.c_str(), session_.get()) != 0)
-        return;
+    Opening* o = opening.get();
+    const GpsdLibrary& library = gpsd_library();  // loaded here: a missing library ends the run
+    opening->thread = std::thread([this, o, &library] {
+        keep_signals_off_this_thread();
+        o->status = library.gps_open(address_.host.c_str(), address_.port.c_str(), session_.get());
+        o->done = true;
+        const std::uint64_t one = 1;
+        if (::write(o->event, &one, sizeof one) < 0) {
+            // the waiting side also reads done
+        }
+    });
+    opening_ = std::move(opening);
+    link_ = GpsdLink::connecting;
+}
+
+// Waits at most wait_ms for libgps to have connected; past the connect time it is cut short.
+void GpsdConnection::check_opening(std::int64_t now_ms, int wait_ms) {
+    const std::int64_t left_ms = attempt_started_ms_ + kConnectTimeoutMs - now_ms;
+    if (!opening_->done) {
+        pollfd event{opening_->event, POLLIN, 0};
+        ::poll(&event, 1, static_cast<int>(std::clamp<std::int64_t>(left_ms, 0, wait_ms)));
+        if (!opening_->done && left_ms > wait_ms) return;
+    }
+    link_ = GpsdLink::waiting;
+    if (finish_opening()) start_stream();
+}
+
+// Ends the opening thread: interrupted until libgps gives up, then joined. True when libgps
+// opened its session (which the caller then owns).
+bool GpsdConnection::finish_opening() {
+    if (!opening_) return false;
+    Opening& o = *opening_;
+    while (!o.done) {
+        pthread_kill(o.thread.native_handle(), kInterruptSignal);
+        pollfd event{o.event, POLLIN, 0};
+        ::poll(&event, 1, 10);
+    }
+    o.thread.join();
+    const bool opened = o.status == 0;
+    opening_.reset();
+    return opened;
+}
+
+void GpsdConnection::start_stream() {
     session_open_ = true;
     if (stream_without_sigpipe(session_.get()) != 0) {
         gpsd_library().gps_close(session_.get());

@@ -4,7 +4,10 @@
 // daemon answers. Each call waits at most the time it is given, so the caller's check points
 // keep running. Before libgps connects, the daemon's port is tried without blocking, so that a
 // host that does not answer holds nobody up (the name lookup itself is the system's: a numeric
-// address or a name the resolver knows returns at once). Anything the peer sends is only
+// address or a name the resolver knows returns at once). libgps's own connect blocks (a daemon
+// whose queue is full would hold it for minutes): it runs in a thread of its own, while the
+// caller's check points go on; past the connect time, or when the link is dropped (F10, a stop
+// signal), a signal that does nothing cuts it short. Anything the peer sends is only
 // passed on as lines: a line longer than libgps holds, or a peer that closes, ends the
 // connection and the link waits again. Dead peers are found by TCP keep-alive.
 #pragma once
@@ -56,6 +59,9 @@ class GpsdConnection {
     void check_probe(std::int64_t now_ms, int wait_ms);
     void close_probe();
     void open_session();
+    void check_opening(std::int64_t now_ms, int wait_ms);
+    bool finish_opening();
+    void start_stream();
     std::optional<std::string_view> read_line(std::int64_t now_ms, int wait_ms);
     std::optional<std::string_view> take_read(int status, std::int64_t now_ms);
     void drop(std::int64_t now_ms);
@@ -69,6 +75,8 @@ class GpsdConnection {
     std::unique_ptr<gps_data_t> session_;
     bool session_open_ = false;
     std::unique_ptr<char[]> message_;  // gps_read copies each line here
+    struct Opening;
+    std::unique_ptr<Opening> opening_;  // libgps connecting in its thread
 };
 
 }  // namespace orbiline

@@ -1,11 +1,19 @@
 // The program live from a real gpsd (--gpsd), headless: a pseudo-terminal plays the receiver
 // with a capture, Debian's gpsd decodes it, the program shows its fixes and logs the TPV and SKY
 // lines as gpsd sent them. gpsd stopped in the middle and started again: the program goes on.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -228,6 +236,93 @@ TEST(GpsdProgram, WaitsForTheDaemonAndEndsByF10) {
     EXPECT_EQ(rows[0].substr(46, 8), "[NoGPSD]");
     EXPECT_EQ(rows[1].substr(61, 9), "[Waiting]");
 }
+
+// A listener on loopback that never accepts: its queue holds one connection, which the
+// program's trial connect takes, so that libgps's own connect gets no answer for minutes.
+class SilentListener {
+  public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(fd_, 0) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = std::to_string(ntohs(address.sin_port));
+    }
+    ~SilentListener() { ::close(fd_); }
+    const std::string& port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    std::string port_;
+};
+
+// True once a thread of the process is held in a blocking connect().
+bool in_connect(pid_t pid) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(tasks, ec)) {
+        const std::string call = testing::read_file(task.path() / "syscall");
+        if (call.starts_with(std::to_string(SYS_connect) + " ")) return true;
+    }
+    return false;
+}
+
+struct StuckConnectCase {
+    const char* name;
+    const char* keys;  // the key script
+    int signal;        // sent once libgps is held in its connect; 0 for none
+};
+
+void PrintTo(const StuckConnectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StuckConnect : public ::testing::TestWithParam<StuckConnectCase> {};
+
+// However long libgps's connect would wait, F10 and the stop signals end the run at once.
+TEST_P(StuckConnect, EndsTheRunAtOnce) {
+    SilentListener listener;
+    ASSERT_FALSE(listener.port().empty());
+    testing::ScratchDirectory scratch("gpsd-program");
+    const pid_t program =
+        testing::start_program(testing::built_program("orbiline"),
+                               {"--headless", "--gpsd", "127.0.0.1:" + listener.port(), "--menu",
+                                "3", "--keys", GetParam().keys, "--text", "out.txt"},
+                               scratch.path().string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}});
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!in_connect(program) && Clock::now() < deadline) ::poll(nullptr, 0, 1);
+    ASSERT_TRUE(in_connect(program)) << "libgps never connected";
+    if (GetParam().signal != 0) ::kill(program, GetParam().signal);
+    int status = -1;
+    deadline = Clock::now() + std::chrono::seconds(20);
+    while (::waitpid(program, &status, WNOHANG) != program && Clock::now() < deadline)
+        ::poll(nullptr, 0, 5);
+    if (Clock::now() >= deadline) {
+        ::kill(program, SIGKILL);
+        ::waitpid(program, nullptr, 0);
+        FAIL() << "the run went on";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto rows = rows_of(testing::read_file(scratch.path() / "out.txt"));
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].substr(46, 8), "[NoGPSD]");
+}
+
+const StuckConnectCase kStuckConnects[] = {
+    {"Terminate", "", SIGTERM},
+    {"Interrupt", "", SIGINT},
+    {"F10", "wait:3000 F10", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, StuckConnect, ::testing::ValuesIn(kStuckConnects),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbiline
