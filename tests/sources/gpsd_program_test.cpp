@@ -26,6 +26,7 @@
 
 #include "sources/gpsd_daemon.h"
 #include "sources/gpsd_oracle.h"
+#include "sources/tcp_peer.h"
 #include "support/display_rows.h"
 #include "support/files.h"
 #include "support/gpx_check.h"
@@ -272,6 +273,22 @@ bool in_connect(pid_t pid) {
     return false;
 }
 
+// The exit status of the process once it has ended, within the time; -1 (and the process killed)
+// when it runs on.
+int status_within(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return -1;
+        }
+        ::poll(nullptr, 0, 5);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 struct StuckConnectCase {
     const char* name;
     const char* keys;  // the key script
@@ -299,17 +316,7 @@ TEST_P(StuckConnect, EndsTheRunAtOnce) {
     while (!in_connect(program) && Clock::now() < deadline) ::poll(nullptr, 0, 1);
     ASSERT_TRUE(in_connect(program)) << "libgps never connected";
     if (GetParam().signal != 0) ::kill(program, GetParam().signal);
-    int status = -1;
-    deadline = Clock::now() + std::chrono::seconds(20);
-    while (::waitpid(program, &status, WNOHANG) != program && Clock::now() < deadline)
-        ::poll(nullptr, 0, 5);
-    if (Clock::now() >= deadline) {
-        ::kill(program, SIGKILL);
-        ::waitpid(program, nullptr, 0);
-        FAIL() << "the run went on";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(status_within(program, std::chrono::seconds(20)), 0) << "the run went on";
     const auto rows = rows_of(testing::read_file(scratch.path() / "out.txt"));
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0].substr(46, 8), "[NoGPSD]");
@@ -323,6 +330,35 @@ const StuckConnectCase kStuckConnects[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ends, StuckConnect, ::testing::ValuesIn(kStuckConnects),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A peer that floods TPVs faster than they can be shown, so that no read ever waits: a stop
+// signal ends the run all the same.
+TEST(GpsdProgram, AStopSignalEndsARunFloodedWithFixes) {
+    const std::string tpv =
+        "{\"class\":\"TPV\",\"mode\":3,\"time\":\"2020-07-11T22:37:45.000Z\",\"lat\":38.1,"
+        "\"lon\":-122.6}\r\n";
+    std::string flood;
+    while (flood.size() < 64 * 1024) flood += tpv;
+    testing::TcpPeer peer([&](testing::TcpPeer& self, int fd, int) {
+        if (self.take_request(fd) < 0) return;
+        testing::send_text(fd,
+                           "{\"class\":\"VERSION\",\"release\":\"3.25\",\"proto_major\":16}\r\n");
+        while (testing::send_text(fd, flood)) {
+        }
+    });
+    testing::ScratchDirectory scratch("gpsd-program");
+    const pid_t program = testing::start_program(
+        testing::built_program("orbiline"),
+        {"--headless", "--gpsd", "127.0.0.1:" + peer.port(), "--menu", "3", "--text", "out.txt"},
+        scratch.path().string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (tpvs_in(log_of(scratch.path())) < 100 && std::chrono::steady_clock::now() < deadline)
+        ::poll(nullptr, 0, 5);
+    ASSERT_GE(tpvs_in(log_of(scratch.path())), 100) << "the flood was not taken";
+    ::kill(program, SIGTERM);
+    EXPECT_EQ(status_within(program, std::chrono::seconds(20)), 0) << "the run went on";
+    peer.release();
+}
 
 }  // namespace
 }  // namespace orbiline
