@@ -59,7 +59,12 @@ class Host {
     virtual int check_points_per_service() const { return 1; }
     // True for a host that shows the fix beside the screen (the web server's GET /fix): each fix
     // update then hands it show_fix, with wgs84 false when the position is in another datum.
-    virtual bool wants_fix() const { return false; }
+    // A fix that must first be converted (a receiver sentence) may be declined while the last
+    // one is fresh: a fast replay then converts only the fixes that will be seen.
+    virtual bool wants_fix(bool needs_conversion) const {
+        (void)needs_conversion;
+        return false;
+    }
     virtual void show_fix(const FixReport& fix, bool wgs84) {
         (void)fix;
         (void)wgs84;

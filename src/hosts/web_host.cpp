@@ -115,7 +115,8 @@ void WebHost::wait(int timeout_ms) {
     }
 }
 
-bool WebHost::wants_fix() const {
+bool WebHost::wants_fix(bool needs_conversion) const {
+    if (!needs_conversion) return true;
     const std::int64_t now = coarse_now_ns();
     if (now < next_fix_ns_) return false;
     next_fix_ns_ = now + kCopySpacingNs;

@@ -34,9 +34,9 @@ class WebHost : public Host {
     bool interactive() const override { return true; }
     bool keys_pending() const override { return inner_->keys_pending(); }
     int check_points_per_service() const override;
-    // Due once per copy spacing: a replay faster than that converts only the fixes that will
-    // be seen, and GET /fix is at most that much of the replay behind.
-    bool wants_fix() const override;
+    // Every fix of a source in the units of the world; a receiver sentence once per copy
+    // spacing, so GET /fix is at most that much of a fast replay of them behind.
+    bool wants_fix(bool needs_conversion) const override;
     void show_fix(const FixReport& fix, bool wgs84) override;
 
     unsigned short port() const { return server_->port(); }

@@ -7,16 +7,17 @@
 
 namespace orbiline {
 
-// A receiver sentence is brought to WGS-84 as its GPX point is, into the same record (which
-// the GPX step has filled already when a track is written).
+// A receiver sentence is brought to WGS-84 as its GPX point is, into the same record, which the
+// GPX step has filled already when a track is written.
 void show_fix_on_host(Program& p) {
-    if (!p.host.wants_fix()) return;
     if (p.reception.fix_from_report) {
-        p.host.show_fix(p.reception.epoch, true);
+        if (p.host.wants_fix(false)) p.host.show_fix(p.reception.epoch, true);
         return;
     }
     ReceiverReport& report = p.gpx.report;
-    if (!p.gpx.writer.is_open()) {
+    const bool converted = p.gpx.writer.is_open();
+    if (!p.host.wants_fix(!converted)) return;
+    if (!converted) {
         try {
             receiver_report(p.fields, datum_service(p), report);
         } catch (const std::runtime_error&) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "support/files.h"
@@ -54,17 +55,29 @@ int row_showing(const WsViewer& v, const std::string& text) {
     return 0;
 }
 
+// The processor time of the program's main thread (the display and the recorders), in seconds.
+double main_thread_seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);  // utime and stime
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 struct ReplayRun {
     double seconds = 0;
+    double main_cpu = 0;
     long growth_kb = 0;
 };
 
 // The replay waits at its start-position question, with the viewers connected; the answer
-// starts it, and the key script ends it at its last sentence.
+// starts it, and its time ends when the end of the input reaches the controlling viewer.
 ReplayRun replay(const fs::path& dir, int viewers) {
-    Served s({"--mode", "0", "--file", "big.log", "--plot-mode", "0", "--scale", "2", "--keys",
-              "at:" + std::to_string(kSentences) + " E"},
-             dir.string(), (dir / "state").string());
+    Served s({"--mode", "0", "--file", "big.log", "--plot-mode", "0", "--scale", "2"}, dir.string(),
+             (dir / "state").string());
     const std::string key = s.url().substr(s.url().find("key=") + 4);
     WsViewer controller(s.port(), key);
     while (row_showing(controller, "START Posion") == 0)
@@ -90,27 +103,34 @@ ReplayRun replay(const fs::path& dir, int viewers) {
     const long start_kb = resident_kb(s.child().pid());
     const auto start = std::chrono::steady_clock::now();
     for (const char* k : {"c2", "c5", "c9", "c,", "c1", "c1", "c2", "Enter"}) controller.send(k);
-    const int status = s.wait(120000);
+    while (row_showing(controller, "[ E O F ]") == 0)
+        if (!controller.read()) throw std::runtime_error("no end of the replay");
     const auto end = std::chrono::steady_clock::now();
+    const double main_cpu = main_thread_seconds(s.child().pid());
+    const long end_kb = resident_kb(s.child().pid());
+    controller.send("cE");
+    const int status = s.wait(120000);
     done = true;
     for (auto& t : readers) t.join();
     EXPECT_EQ(status, 0);
     for (auto& w : watchers) EXPECT_GE(w->frames(), 2u);  // each saw the replay move
     ReplayRun run;
     run.seconds = std::chrono::duration<double>(end - start).count();
-    run.growth_kb = s.child().peak_resident_kb() - start_kb;
+    run.growth_kb = end_kb - start_kb;
+    run.main_cpu = main_cpu;
     return run;
 }
 
 TEST(ManyViewers, ReplayKeepsItsRateAndMemory) {
     ScratchDirectory dir("web-viewers");
     make_replay(dir.path());
-    // Taken in turns, the best of each: the machine's other work comes and goes.
+    // Taken in turns, the best of each: the machine's other work comes and goes (and with it
+    // the processor time the replay itself takes, by a fifth and more).
     // The replay itself grows (PROJ is loaded at the first fix); the viewers add nothing to that
     // once they are connected.
     double alone = 1e9, watched = 1e9;
     long alone_growth = 1L << 30, watched_growth = 0;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 6; ++round) {
         const ReplayRun a = replay(dir.path(), 0);
         const ReplayRun w = replay(dir.path(), kViewers);
         alone = std::min(alone, a.seconds);
