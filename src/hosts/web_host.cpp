@@ -66,6 +66,9 @@ int WebHost::check_points_per_service() const {
     return std::max(kCheckPointsPerService, inner_->check_points_per_service());
 }
 
+// A change is handed over once the fix update that made it has ended (or, when none ends, once
+// it is a copy spacing old), so that the pages get whole screens, not one caught halfway
+// through an update that would hold the finished one back by a frame spacing.
 void WebHost::present(const Screen& screen) {
     if (!inner_silent_) inner_->present(screen);
     last_screen_ = &screen;
@@ -74,7 +77,8 @@ void WebHost::present(const Screen& screen) {
         screen.cursor_col() == published_col_)
         return;
     const std::int64_t now = coarse_now_ns();
-    if (now < next_copy_ns_) return;
+    if (change_seen_ns_ == 0) change_seen_ns_ = now;
+    if (now < next_copy_ns_ || (!stamp_pending_ && now < change_seen_ns_ + kCopySpacingNs)) return;
     next_copy_ns_ = now + kCopySpacingNs;
     publish(screen);
 }
@@ -82,6 +86,7 @@ void WebHost::present(const Screen& screen) {
 void WebHost::publish(const Screen& screen) {
     published_generation_ = screen.generation();
     stamp_pending_ = false;
+    change_seen_ns_ = 0;
     published_cursor_ = screen.input_cursor();
     published_row_ = screen.cursor_row();
     published_col_ = screen.cursor_col();
@@ -140,6 +145,13 @@ void WebHost::show_fix(const FixReport& f, bool wgs84) {
     w.satellites_in_view = f.has_satellites ? f.satellite_count : 0;
     shared_->put_fix(w, wall_clock_ms());
     stamp_pending_ = true;
+    // The fix update has drawn its screen: handed over now, not at the next check point, which
+    // may be a serial wait's slice away.
+    const std::int64_t now = coarse_now_ns();
+    if (last_screen_ && now >= next_copy_ns_) {
+        next_copy_ns_ = now + kCopySpacingNs;
+        publish(*last_screen_);
+    }
 }
 
 }  // namespace orbiline

@@ -56,6 +56,7 @@ class WebHost : public Host {
     bool stamp_pending_ = false;  // a fix update the pages have no frame of yet
     int published_row_ = 0, published_col_ = 0;
     std::int64_t next_copy_ns_ = 0;
+    std::int64_t change_seen_ns_ = 0;  // when a change not handed over was first seen; 0: none
     mutable std::int64_t next_fix_ns_ = 0;
 };
 
