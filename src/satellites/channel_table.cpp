@@ -140,7 +140,7 @@ void update_channel(Program& p, int k) {
     }
     show_state(p, at, channel.state);
     shown.whole_stamp = p.screen.change_stamp();
-    if (p.satellites.sky_plot_shown == 1) plot_satellite(p, k);
+    if (p.satellites.sky_plot_shown == 1 && !p.reception.fix_from_report) plot_satellite(p, k);
 }
 
 }  // namespace
@@ -154,6 +154,7 @@ void update_satellite_table(Program& p) {
     }
     p.key_events.hold(8);
     for (int k = 1; k <= static_cast<int>(views.channels.size()); ++k) update_channel(p, k);
+    if (views.sky_plot_shown == 1 && p.reception.fix_from_report) plot_every_satellite(p);
 }
 
 // The old bar is erased and the new one drawn; a bar of the same length or longer at the same

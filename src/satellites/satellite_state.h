@@ -31,6 +31,9 @@ struct SatelliteViews {
     std::int16_t channel_state = 0;
     std::int16_t sky_plot_shown = 0;
     std::int16_t sky_redraw_needed = 0;
+    // The sky of a receiver of today as it was drawn last: a digest of every satellite's
+    // number, place and use; 0: not drawn.
+    std::uint64_t report_sky_digest = 0;
     std::int16_t dop_kind = 1;  // 1 HDOP, 2 PDOP: the readout's label, chosen per channel
     std::array<const char*, 17> dop_labels{
         " 1      ", " 2      ", " 3      ", " 4      ", " 5      ", " 6      ",

@@ -62,6 +62,7 @@ void toggle_sky_plot(Program& p) {
 }
 
 void draw_sky_frame(Program& p) {
+    p.satellites.report_sky_digest = 0;
     clear_view_area(p);
     set_chart_viewport(p);
     draw_chart_labels(p);
@@ -81,6 +82,60 @@ void plot_satellite(Program& p, int k) {
     const int y = to_int16(kCentreY - std::cos(azimuth) * across * kHorizonRadiusY);
     if (p.satellites.channel_state == kInUse) p.screen.draw_circle(x, y, 10, kInUse);
     p.screen.reset_viewport();
+    choose_precision_labels(p);
+    show_precision(p);
+}
+
+namespace {
+
+// The place of a satellite on the chart, inside the chart's viewport.
+PixelPoint sky_place(double elevation_deg, double azimuth_deg) {
+    const double azimuth = azimuth_deg * kDegreesToRadians;
+    const double across = std::cos(elevation_deg * kDegreesToRadians);
+    return {to_int16(std::sin(azimuth) * across * kHorizonRadius + kCentreX),
+            to_int16(kCentreY - std::cos(azimuth) * across * kHorizonRadiusY)};
+}
+
+std::uint64_t sky_digest(const FixReport& fix) {
+    std::uint64_t digest = 1469598103934665603ull;  // FNV-1a over the satellites' places
+    const auto mix = [&digest](std::uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
+    for (std::size_t k = 0; k < fix.satellite_count; ++k) {
+        const SatelliteReport& s = fix.satellites[k];
+        if (!s.has_elevation || !s.has_azimuth) continue;
+        mix(static_cast<std::uint64_t>(s.prn) << 32 | static_cast<std::uint64_t>(s.used));
+        mix(static_cast<std::uint64_t>(s.elevation_deg + 90) << 16 |
+            static_cast<std::uint64_t>(s.azimuth_deg));
+    }
+    return digest == 0 ? 1 : digest;
+}
+
+void mark_satellite(Program& p, const SatelliteReport& s) {
+    if (!s.has_elevation || !s.has_azimuth || s.elevation_deg < 0) return;
+    const PixelPoint at = sky_place(s.elevation_deg, s.azimuth_deg);
+    if (!s.used) {
+        p.screen.draw_circle(at.x, at.y, 4, kInUse);
+        return;
+    }
+    p.screen.draw_circle(at.x, at.y, 10, kInUse);
+    p.screen.fill_box(at.x - 2, at.y - 1, at.x + 2, at.y + 1, kInUse);
+}
+
+}  // namespace
+
+void plot_every_satellite(Program& p) {
+    const FixReport& fix = p.reception.epoch;
+    SatelliteViews& views = p.satellites;
+    if (fix.has_satellites) {
+        const std::uint64_t digest = sky_digest(fix);
+        if (digest != views.report_sky_digest) {
+            if (views.report_sky_digest != 0) draw_sky_frame(p);
+            views.report_sky_digest = digest;
+            set_chart_viewport(p);
+            for (std::size_t k = 0; k < fix.satellite_count; ++k)
+                mark_satellite(p, fix.satellites[k]);
+            p.screen.reset_viewport();
+        }
+    }
     choose_precision_labels(p);
     show_precision(p);
 }

@@ -181,3 +181,79 @@ TEST_F(SkyPlot, OpeningDrawsTheEmptyChartAndClosesTheWaypointPage) {
 
 }  // namespace
 }  // namespace orbiline
+
+namespace orbiline {
+namespace {
+
+// A receiver of today: every satellite with a place is marked, used ones with a dot inside a
+// large circle, the others with a small circle; one without a place is not marked. At 45
+// degrees of elevation, between the chart's rings, a satellite north-east of the centre is at
+// (250, 59), one south-east at (250, 101).
+class EverySatellite : public ::testing::Test {
+  protected:
+    EverySatellite() {
+        p.reception.fix_from_report = true;
+        FixReport& f = p.reception.epoch;
+        f.has_satellites = true;
+        f.satellite_count = 3;
+        place(0, 5, 45, 45, true);
+        place(1, 303, 45, 135, false);
+        f.satellites[2].prn = 20;  // in view, no place
+        toggle_sky_plot(p);
+        plot_every_satellite(p);
+    }
+    void place(std::size_t k, int prn, int elevation, int azimuth, bool used) {
+        SatelliteReport& s = p.reception.epoch.satellites[k];
+        s.prn = static_cast<std::int16_t>(prn);
+        s.has_elevation = s.has_azimuth = true;
+        s.elevation_deg = static_cast<std::int16_t>(elevation);
+        s.azimuth_deg = static_cast<std::int16_t>(azimuth);
+        s.used = used;
+    }
+    bool lit(int x, int y) const { return p.screen.pixel(kAreaX + x, kAreaY + y); }
+    // A pixel lit on the row y between x1 and x2.
+    bool any_lit(int x1, int x2, int y) const {
+        for (int x = x1; x <= x2; ++x)
+            if (lit(x, y)) return true;
+        return false;
+    }
+
+    FakeHost host;
+    Program p{host};
+};
+
+TEST_F(EverySatellite, UsedOnesAreToldApart) {
+    EXPECT_TRUE(lit(250, 59));             // the used one's dot
+    EXPECT_TRUE(any_lit(258, 262, 59));    // and its large ring
+    EXPECT_FALSE(lit(250, 101));           // the other: no dot
+    EXPECT_TRUE(any_lit(253, 255, 101));   // a small ring
+    EXPECT_FALSE(any_lit(257, 265, 101));  // not a large one
+}
+
+TEST_F(EverySatellite, ChartIsDrawnAgainOnlyWhenTheSkyChanges) {
+    p.screen.set_point(kAreaX + 250, kAreaY + 120);  // a pixel only a fresh chart clears
+    plot_every_satellite(p);
+    EXPECT_TRUE(lit(250, 120));
+    p.reception.epoch.satellites[1].used = true;
+    plot_every_satellite(p);
+    EXPECT_FALSE(lit(250, 120));
+    EXPECT_TRUE(lit(250, 101));  // now used: a dot
+}
+
+// The receiver sentence's sky is its channels' alone, as it always was.
+TEST_F(EverySatellite, TheReceiverSentenceKeepsItsChannels) {
+    const auto channels_only = [](Program& q) {
+        q.current_line = testing::make_sentence();
+        read_receiver_sentence(q);
+        if (q.satellites.sky_plot_shown == 0) toggle_sky_plot(q);
+        draw_sky_frame(q);
+        update_satellite_table(q);
+        return chart_pixels(q);
+    };
+    FakeHost other_host;
+    Program other{other_host};
+    EXPECT_EQ(channels_only(p), channels_only(other));
+}
+
+}  // namespace
+}  // namespace orbiline

@@ -120,10 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
     Receivers, Cycles,
     ::testing::Values(OrderCase{"classic", {}, "ZDA GGA RMC GSA GSV", "GP"},
                       OrderCase{
-                          "ublox", {"--nmea-order", "ublox"}, "RMC VTG GGA GSA GSV GLL", "GN"},
+                          "ublox", {"--nmea-order", "ublox"}, "RMC VTG GGA GSA GSV GLL GST", "GN"},
                       OrderCase{"ubloxGps",
                                 {"--nmea-order", "ublox", "--gnss", "gps"},
-                                "RMC VTG GGA GSA GSV GLL",
+                                "RMC VTG GGA GSA GSV GLL GST",
                                 "GP"},
                       OrderCase{"sirf", {"--nmea-order", "sirf"}, "GGA GSA GSV RMC", "GP"},
                       OrderCase{"sirfGlonass",
@@ -138,18 +138,20 @@ struct SystemCase {
     std::string talker;
     int lowest, highest;
     std::string signal_id, system_id;
+    std::string second_signal_id;  // "": one band
 };
 
 TEST(Talkers, UbloxSendsEverySystemUnderItsOwnNumbers) {
-    const std::vector<SystemCase> systems{{"GP", 1, 32, "1", "1"},
-                                          {"GL", 65, 96, "1", "2"},
-                                          {"GA", 1, 36, "7", "3"},
-                                          {"GB", 1, 37, "1", "4"}};
+    const std::vector<SystemCase> systems{{"GP", 1, 32, "1", "1", "8"},
+                                          {"GL", 65, 96, "1", "2", ""},
+                                          {"GA", 1, 36, "7", "3", "1"},
+                                          {"GB", 1, 37, "1", "4", "5"}};
     const auto cycles =
         cycles_of(sentences_of(simulate({"--nmea", "--nmea-order", "ublox", "--count", "120"})));
     std::map<std::string, int> used;  // by GSA system ID
     for (const auto& cycle : cycles) {
         std::vector<std::string> gsa_systems;
+        std::map<std::string, std::vector<std::string>> signals;  // by talker, in order
         for (const Sentence& s : cycle) {
             if (s.type == "GSA") {
                 ASSERT_EQ(s.fields.size(), 18u);
@@ -162,7 +164,8 @@ TEST(Talkers, UbloxSendsEverySystemUnderItsOwnNumbers) {
                                          [&](const SystemCase& c) { return c.talker == s.talker; });
             ASSERT_NE(it, systems.end()) << s.talker;
             ASSERT_EQ((s.fields.size() - 3) % 4, 1u) << s.talker << " GSV without its signal ID";
-            EXPECT_EQ(s.fields.back(), it->signal_id);
+            auto& seen = signals[s.talker];
+            if (seen.empty() || seen.back() != s.fields.back()) seen.push_back(s.fields.back());
             for (size_t k = 3; k + 1 < s.fields.size(); k += 4) {
                 const int id = std::stoi(s.fields[k]);
                 EXPECT_GE(id, it->lowest) << s.talker;
@@ -171,6 +174,11 @@ TEST(Talkers, UbloxSendsEverySystemUnderItsOwnNumbers) {
             }
         }
         EXPECT_EQ(gsa_systems, (std::vector<std::string>{"1", "2", "3", "4"}));
+        for (const SystemCase& c : systems) {  // the first band's group, then the second's
+            std::vector<std::string> expected{c.signal_id};
+            if (!c.second_signal_id.empty()) expected.push_back(c.second_signal_id);
+            EXPECT_EQ(signals[c.talker], expected) << c.talker;
+        }
     }
     for (const SystemCase& c : systems)
         EXPECT_GT(used[c.system_id], 0) << c.talker << " never used";

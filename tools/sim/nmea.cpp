@@ -138,10 +138,23 @@ struct SystemNames {
     const char* talker;
     int system_id;
     int signal_id;
+    int second_signal_id;  // the second band's; 0: none
 };
 
 constexpr std::array<SystemNames, kSystems> kNames{
-    {{"GP", 1, 1}, {"GL", 2, 1}, {"GA", 3, 7}, {"GB", 4, 1}}};
+    {{"GP", 1, 1, 8}, {"GL", 2, 1, 0}, {"GA", 3, 7, 1}, {"GB", 4, 1, 5}}};
+
+// The user range error the GST figures stand for, in metres.
+constexpr double kRangeErrorM = 1.5;
+// The second band's signal is this much weaker.
+constexpr int kSecondBandLossDbhz = 3;
+
+// The same satellites on the second band.
+std::vector<SkySatellite> on_second_band(std::vector<SkySatellite> list) {
+    for (SkySatellite& s : list)
+        if (s.snr_dbhz > 0) s.snr_dbhz = std::max(1, s.snr_dbhz - kSecondBandLossDbhz);
+    return list;
+}
 
 const SystemNames& names_of(Gnss g) {
     return kNames[static_cast<int>(g)];
@@ -205,10 +218,23 @@ class Today {
             std::vector<SkySatellite> list;
             for (const SkySatellite& s : sky_)
                 if (s.system == system) list.push_back(s);
-            out += gsv_group(list, names_of(system).talker,
-                             style_.nmea410 ? names_of(system).signal_id : 0);
+            const SystemNames& names = names_of(system);
+            out += gsv_group(list, names.talker, style_.nmea410 ? names.signal_id : 0);
+            if (style_.nmea410 && names.second_signal_id != 0)
+                out += gsv_group(on_second_band(list), names.talker, names.second_signal_id);
         }
         return out;
+    }
+
+    // The error statistics: standard deviations of the DOPs times the range error, the error
+    // ellipse along the heading.
+    std::string gst() const {
+        if (!e_.fix) return line("GST,%s,,,,,,,", time_.c_str());
+        const double horizontal = kRangeErrorM * e_.dop.hdop / std::sqrt(2.0);
+        const double vertical = kRangeErrorM * (e_.three_d ? e_.dop.vdop : e_.dop.hdop);
+        return line("GST,%s,%.1f,%.1f,%.1f,%.0f,%.2f,%.2f,%.2f", time_.c_str(),
+                    kRangeErrorM * e_.dop.pdop, horizontal * 1.2, horizontal * 0.8,
+                    std::fmod(e_.truth.heading_deg, 180.0), horizontal, horizontal, vertical);
     }
 
   private:
@@ -292,7 +318,7 @@ std::string nmea_epoch(const Epoch& e, const NmeaSettings& settings) {
         case NmeaOrder::Ublox: {
             const Today today(e, kUblox, settings.systems);
             return today.rmc() + today.vtg() + today.gga() + today.gsa() + today.gsv() +
-                   today.gll();
+                   today.gll() + today.gst();
         }
         case NmeaOrder::Sirf: {
             const Today today(e, kSirf, settings.systems);

@@ -5,11 +5,13 @@
 //
 // Five cycles, as receivers send them:
 // - classic: ZDA (the date with its century), GGA, RMC, GSA, GSV; GPS only, talker GP.
-// - ublox: RMC VTG GGA GSA GSV GLL, as a u-blox receiver speaking NMEA 4.10: talker GN for the
-//   fix sentences when more than one system is tracked, one GSA a system with the system ID
-//   (1 GPS, 2 GLONASS, 3 Galileo, 4 BeiDou), one GSV group a system under its own talker (GP,
-//   GL, GA, GB) with the signal ID (L1 C/A 1, GLONASS L1OF 1, Galileo E1 7, BeiDou B1I 1),
-//   the navigation status in RMC; times to the hundredth, minutes to five decimals.
+// - ublox: RMC VTG GGA GSA GSV GLL GST, as a dual-band u-blox receiver speaking NMEA 4.10:
+//   talker GN for the fix sentences when more than one system is tracked, one GSA a system with
+//   the system ID (1 GPS, 2 GLONASS, 3 Galileo, 4 BeiDou), one GSV group a signal under the
+//   system's own talker (GP, GL, GA, GB) with the signal ID: L1 C/A 1 then L5 Q 8 for GPS,
+//   L1OF 1 for GLONASS, E1 7 then E5a 1 for Galileo, B1I 1 then B2a 5 for BeiDou (the second
+//   band 3 dB-Hz weaker); the navigation status in RMC; GST's error statistics from the DOPs;
+//   times to the hundredth, minutes to five decimals.
 // - sirf: GGA GSA GSV RMC, as a SiRF receiver speaking NMEA 3.0: no system or signal IDs (so
 //   only GPS and GLONASS, whose numbers 65-88 tell them apart); times to the thousandth.
 // - gsvfirst: GSV GSA VTG RMC GGA, the untimed sentences first and GGA last, otherwise as sirf.
