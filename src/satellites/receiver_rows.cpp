@@ -140,9 +140,11 @@ void put_systems(Rows& rows, const FixReport& f, const ReceiverPageInput& in) {
         c.in_view += 1, all.in_view += 1;
         if (sat.used) c.used += 1, all.used += 1;
     }
-    for (const SystemColumn& s : kSystems)
-        put_count(rows, s.row, s.col, s.name, counts[static_cast<std::size_t>(s.system)],
-                  in.has_satellites && (in.channels == nullptr || s.system == GnssSystem::gps));
+    // A system the receiver lists no satellite of is left blank: it may not track it at all.
+    for (const SystemColumn& s : kSystems) {
+        const Count& c = counts[static_cast<std::size_t>(s.system)];
+        put_count(rows, s.row, s.col, s.name, c, in.has_satellites && c.in_view > 0);
+    }
     rows.put(2, 34, "All");
     if (in.has_satellites)
         rows.print(2, 38, "%d/%d", all.used, all.in_view);

@@ -1,7 +1,7 @@
 // The receiver page's text: what a fix says about the receiver, as 20 rows of 50 characters
 // (the plot area's text cells), composed without drawing. Rows, from the top:
 //   fix kind, age of corrections and station; satellites used/in view per system (two rows,
-//   the totals last); the DOPs with the decimals sent; the error estimates (GST's standard
+//   the totals last; a system with no satellite listed is blank); the DOPs with the decimals sent; the error estimates (GST's standard
 //   deviations and residual RMS, or gpsd's epx/epy/eph/epv); the position in decimal degrees
 //   and degrees with decimal minutes (WGS-84); UTM or UPS and MGRS; the Maidenhead locator and
 //   the geoid separation; the height in metres and feet; the speed in km/h, m/s, kn and mph;

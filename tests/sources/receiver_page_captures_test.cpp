@@ -145,7 +145,10 @@ void expect_gpsd_satellites(const ReceiverPageText& page,
     }
     for (const auto& [system, where] : kCountAt) {
         const auto c = counts[system];
-        const std::string text = std::to_string(c.first) + "/" + std::to_string(c.second);
+        // a system with no satellite listed: blank
+        const std::string text = c.second == 0 && system != "All"
+                                     ? std::string("   ")
+                                     : std::to_string(c.first) + "/" + std::to_string(c.second);
         EXPECT_EQ(at(page, where.first, static_cast<std::size_t>(where.second), text), text)
             << system;
     }
