@@ -1,6 +1,5 @@
 #include "fix/position_forms.h"
 
-#include <GeographicLib/GeoCoords.hpp>
 #include <GeographicLib/MGRS.hpp>
 #include <GeographicLib/UTMUPS.hpp>
 #include <algorithm>
@@ -82,6 +81,7 @@ void maidenhead_locator(double latitude, double longitude, FormText<8>& out) {
 GridForms::GridForms() {
     utm.reserve(32);
     mgrs.reserve(32);
+    whole_mgrs_.reserve(32);
 }
 
 void grid_forms(double latitude, double longitude, GridForms& out) {
@@ -90,10 +90,19 @@ void grid_forms(double latitude, double longitude, GridForms& out) {
     out.mgrs.clear();
     if (!(latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180)) return;
     try {
-        const GeographicLib::GeoCoords coords(latitude, longitude);
-        out.polar = coords.Zone() == GeographicLib::UTMUPS::UPS;
-        out.utm = coords.UTMUPSRepresentation(0);
-        split_mgrs(coords.MGRSRepresentation(0), out.mgrs);
+        int zone = 0;
+        bool north = false;
+        double x = 0, y = 0;
+        GeographicLib::UTMUPS::Forward(latitude, longitude, zone, north, x, y);
+        out.polar = zone == GeographicLib::UTMUPS::UPS;
+        // As GeoConvert writes it: the zone (short enough to need no allocation), metres rounded.
+        const std::string zone_text = GeographicLib::UTMUPS::EncodeZone(zone, north, true);
+        std::array<char, 48> text{};
+        const int n =
+            std::snprintf(text.data(), text.size(), "%s %.0f %.0f", zone_text.c_str(), x, y);
+        out.utm.assign(text.data(), static_cast<std::size_t>(std::clamp(n, 0, 47)));
+        GeographicLib::MGRS::Forward(zone, north, x, y, latitude, 5, out.whole_mgrs_);
+        split_mgrs(out.whole_mgrs_, out.mgrs);
         out.valid = true;
     } catch (const GeographicLib::GeographicErr&) {
         out.utm.clear();

@@ -3,7 +3,8 @@
 // poles) and MGRS to the metre, the last two by GeographicLib exactly as its GeoConvert prints
 // them (UTM rounded to the metre, MGRS truncated), with the MGRS parts apart: "54S UE 88435
 // 49293". Heights in metres and feet, speeds in km/h, m/s, knots and mph. Each text is written
-// into a buffer the caller keeps; only the UTM and MGRS texts use strings (reserved once).
+// into a buffer the caller keeps; the UTM and MGRS texts into strings reserved once, so that
+// nothing is allocated per fix.
 #pragma once
 #include <array>
 #include <string>
@@ -32,6 +33,10 @@ struct GridForms {
     std::string utm;     // "54n 388436 3949294", or "n 2009640 1945331" for UPS
     std::string mgrs;    // "54S UE 88435 49293", or "Z AG 09639 45331"
     GridForms();
+
+  private:
+    friend void grid_forms(double, double, GridForms&);
+    std::string whole_mgrs_;  // as GeographicLib writes it: "54SUE8843549293"
 };
 void grid_forms(double latitude, double longitude, GridForms& out);
 

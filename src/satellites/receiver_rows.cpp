@@ -239,16 +239,19 @@ float strongest_signal(const SatelliteReport& sat) {
     return best;
 }
 
+// Used ones first, then the strongest, then in the order the source lists them (std::sort with
+// that last key, since a stable sort would allocate).
 void order_satellites(const ReceiverPageInput& in, ReceiverPageText& text) {
     const auto n = static_cast<std::uint8_t>(in.satellite_count);
     for (std::uint8_t k = 0; k < n; ++k) text.order[k] = k;
-    std::stable_sort(text.order.begin(), text.order.begin() + n,
-                     [&](std::uint8_t a, std::uint8_t b) {
-                         const SatelliteReport& x = in.satellites[a];
-                         const SatelliteReport& y = in.satellites[b];
-                         if (x.used != y.used) return x.used;
-                         return strongest_signal(x) > strongest_signal(y);
-                     });
+    std::sort(text.order.begin(), text.order.begin() + n, [&](std::uint8_t a, std::uint8_t b) {
+        const SatelliteReport& x = in.satellites[a];
+        const SatelliteReport& y = in.satellites[b];
+        if (x.used != y.used) return x.used;
+        const float sx = strongest_signal(x), sy = strongest_signal(y);
+        if (sx != sy) return sx > sy;
+        return a < b;
+    });
 }
 
 // The signals' C/N0 of a satellite, up to `limit` of them, each in two columns and a blank.

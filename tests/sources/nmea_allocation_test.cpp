@@ -11,6 +11,7 @@
 #include "fix/datum.h"
 #include "recording/nmea_output.h"
 #include "recording/nmea_writer.h"
+#include "satellites/receiver_rows.h"
 #include "sources/gpsd.h"
 #include "sources/gpsd_oracle.h"
 #include "sources/nmea.h"
@@ -115,6 +116,34 @@ TEST(NmeaOutAllocation, NoneWhileWriting) {
     for (std::string_view line : lines) write(line);
     EXPECT_EQ(allocations - before, 0);
     EXPECT_EQ(out.dropped(), 0u);
+}
+
+// The receiver page likewise, once its first composition has grown the grid texts' buffers:
+// every epoch of a capture composed, UTM and MGRS included.
+TEST(ReceiverPageAllocation, NoneWhileComposing) {
+    const std::vector<std::string> lines =
+        testing::file_lines(testing::test_data("nmea/ublox-neo-m9n-nmea.log"));
+    std::vector<FixReport> epochs;
+    NmeaDecoder decoder;
+    FixReport epoch;
+    for (const std::string& line : lines)
+        if (decoder.take_line(line, epoch) == NmeaDecoder::Outcome::epoch_complete)
+            epochs.push_back(epoch);
+    ASSERT_GT(epochs.size(), 50u);
+    ReceiverPageText page;
+    const auto compose = [&page](const FixReport& fix) {
+        ReceiverPageInput in;
+        in.report = &fix;
+        in.has_satellites = fix.has_satellites;
+        in.satellites = fix.satellites.data();
+        in.satellite_count = fix.satellite_count;
+        compose_receiver_page(in, page);
+    };
+    compose(epochs.back());
+    const long before = allocations;
+    for (const FixReport& fix : epochs) compose(fix);
+    EXPECT_EQ(allocations - before, 0);
+    EXPECT_TRUE(page.grid.valid);
 }
 
 }  // namespace
