@@ -121,6 +121,7 @@ struct SentCycle {
     bool fix = false;
     double speed_mps = 0, course_deg = 0, hdop = 0;
     int in_view = 0;
+    std::set<std::string> listed;  // talker and number of every satellite its GSVs list
 };
 
 std::string type_of(const std::string& line) {
@@ -147,8 +148,10 @@ std::vector<SentCycle> cycles_of(const std::string& bytes, const std::string& fi
             if (c.fix) c.speed_mps = std::stod(f[7]) * 1852 / 3600, c.course_deg = std::stod(f[8]);
         } else if (type == "GSA" && c.hdop == 0 && !f[16].empty()) {
             c.hdop = std::stod(f[16]);
-        } else if (type == "GSV") {
-            c.in_view += static_cast<int>((f.size() - 4) / 4);
+        } else if (type == "GSV") {  // a satellite listed once per signal counts once
+            for (std::size_t k = 4; k + 3 < f.size(); k += 4)
+                c.listed.insert(line.substr(1, 2) + f[k]);
+            c.in_view = static_cast<int>(c.listed.size());
         }
     }
     return cycles;
