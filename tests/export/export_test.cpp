@@ -339,6 +339,9 @@ TEST_F(Export, AWaypointNameIsShownPrintable) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("waypoint \"?]0;owned??[2J?\" left out"), std::string::npos) << r.err;
     for (char c : r.err) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
+    const auto missing = run({"\x1b]0;owned\x07.log", "-o", "w.gpx"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("cannot read ?]0;owned?.log"), std::string::npos) << missing.err;
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ DecodedFix decode(std::vector<std::unique_ptr<LineKind>>& kinds, std::string_vie
 // Calls take(fix) for every fix of a recorded file, in order, and seen(line) for every line
 // before its fixes.
 template <class Seen, class Take>
-void for_each_fix(std::vector<std::unique_ptr<LineKind>>& kinds, const std::string& path,
-                  Seen seen, Take take) {
+void for_each_fix(std::vector<std::unique_ptr<LineKind>>& kinds, const std::string& path, Seen seen,
+                  Take take) {
     for (auto& kind : kinds) kind->reset();
     const auto add = [&](const DecodedFix& d) {
         if (d.fix) take(d);
@@ -185,10 +185,11 @@ class Exporter {
             else
                 write_gpx();
         } catch (const InputError& e) {
-            err_ << "orbiline-export: " << e.message << "\n";
+            err_ << "orbiline-export: " << printable(e.message) << "\n";
             return 2;
         } catch (const ChannelError& e) {
-            err_ << "orbiline-export: cannot write " << o_.output << ": " << e.detail() << "\n";
+            err_ << "orbiline-export: cannot write " << printable(o_.output) << ": "
+                 << printable(e.detail()) << "\n";
             return e.number() == 61 ? 3 : 2;
         } catch (const std::runtime_error& e) {
             err_ << "orbiline-export: " << e.what() << "\n";
@@ -215,8 +216,8 @@ class Exporter {
         out.open(o_.output);
         auto kinds = make_line_kinds(datum_, ReportUse::nmea);
         for (const std::string& log : o_.logs)
-            for_each_fix(kinds, log, [](std::string_view) {},
-                         [&](const DecodedFix& d) { out.add(*d.fix); });
+            for_each_fix(
+                kinds, log, [](std::string_view) {}, [&](const DecodedFix& d) { out.add(*d.fix); });
         out.flush();
     }
 
