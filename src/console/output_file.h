@@ -1,6 +1,7 @@
-// Whole files the program writes at once: the picture and text of the screen, and screenshots.
-// A file the user names is written through whatever the name stands for: a regular file is
-// replaced, a device, a pipe or the file behind a link is written into. A file the program names
+// Files the program writes: whole at once (the picture and text of the screen, screenshots), or
+// begun and then grown (the GPX track, open_user_output). A file the user names is written
+// through whatever the name stands for: a regular file is replaced, a device, a pipe or the file
+// behind a link is written into. A file the program names
 // itself is created new, never through a link. Neither kind is ever removed, also after a
 // failed write; a failure comes back as a message. same_file tells whether two names stand for
 // one file, so that an output never destroys an input or another output.
