@@ -26,6 +26,18 @@ namespace orbiline {
 // The NMEA form of a line: '$' or '!' and two upper-case letters or digits. A cheap check for
 // routing lines; the decoder decides the rest.
 bool is_nmea_sentence(std::string_view line);
+namespace detail {
+bool ends_with_nmea_sentence(std::string_view line);  // a line that begins otherwise
+}  // namespace detail
+// Defined here, to be inlined into the routing of every line.
+inline bool is_nmea_sentence(std::string_view line) {
+    const auto address = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    if (line.size() >= 3 && (line[0] == '$' || line[0] == '!') && address(line[1]) &&
+        address(line[2])) {
+        return true;
+    }
+    return detail::ends_with_nmea_sentence(line);
+}
 
 class NmeaDecoder {
   public:
@@ -80,6 +92,9 @@ class NmeaDecoder {
     };
 
   private:
+    Outcome whole_line_outcome(std::string_view line);
+    Outcome take_sentence(std::string_view line, FixReport& epoch);
+    Outcome take_fields(FixReport& epoch);
     Outcome follow_cycle(const NmeaSentence& sentence, FixReport& epoch);
     bool is_late(const NmeaSentence& sentence) const;
     void note_timed(const NmeaSentence& sentence);

@@ -13,7 +13,7 @@ bool is_address_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool has_nmea_form(std::string_view line) {
+inline bool has_nmea_form(std::string_view line) {
     return line.size() >= 3 && (line[0] == '$' || line[0] == '!') && is_address_char(line[1]) &&
            is_address_char(line[2]);
 }
@@ -27,7 +27,6 @@ std::string_view without_line_end(std::string_view line) {
 // port, or a sentence cut off by the next one) are passed over, and the sentence's own checksum
 // then has to prove it whole. Empty when the line has no '$' or '!'.
 std::string_view last_sentence(std::string_view line) {
-    if (has_nmea_form(line) && line.find_first_of("$!", 1) == std::string_view::npos) return line;
     const auto at = [&](char c) -> const char* {
         return static_cast<const char*>(memrchr(line.data(), c, line.size()));
     };
@@ -122,22 +121,56 @@ bool ends_with_sentence(std::string_view line) {
 
 }  // namespace
 
-bool is_nmea_sentence(std::string_view line) {
-    if (has_nmea_form(line)) return true;
+namespace detail {
+
+bool ends_with_nmea_sentence(std::string_view line) {
     if (line.empty() || line.front() == '#' || line.front() == '{') return false;
     return ends_with_sentence(line);
 }
 
+}  // namespace detail
+
 NmeaDecoder::Outcome NmeaDecoder::take_line(std::string_view line, FixReport& epoch) {
     opened_ = false;
-    line = last_sentence(without_line_end(line));
+    line = without_line_end(line);
+    // A line is mostly one whole sentence, which the scan proves by itself (a '$' or '!' inside
+    // fails it): only a line that is not is searched for the last sentence begun on it.
+    if (has_nmea_form(line) && line.size() <= kMaxNmeaLineLength &&
+        scan_address(line, fields_.talker, fields_.type) == NmeaScan::ok &&
+        scan_fields(line, fields_) == NmeaScan::ok) {
+        return take_fields(epoch);
+    }
+    const std::string_view last = last_sentence(line);
+    if (last.data() == line.data()) return whole_line_outcome(line);
+    return take_sentence(last, epoch);
+}
+
+// A line that begins with its only sentence and did not scan: skipped or dropped.
+NmeaDecoder::Outcome NmeaDecoder::whole_line_outcome(std::string_view line) {
     if (line.size() > kMaxNmeaLineLength || !has_nmea_form(line) ||
         scan_address(line, fields_.talker, fields_.type) != NmeaScan::ok) {
         return Outcome::skipped;
     }
+    gaps_[open_gap_].spoiled = true;  // a gap missing a sentence teaches nothing
+    return Outcome::dropped;
+}
+
+NmeaDecoder::Outcome NmeaDecoder::take_sentence(std::string_view line, FixReport& epoch) {
+    if (line.size() > kMaxNmeaLineLength || !has_nmea_form(line) ||
+        scan_address(line, fields_.talker, fields_.type) != NmeaScan::ok) {
+        return Outcome::skipped;
+    }
+    if (scan_fields(line, fields_) != NmeaScan::ok) {
+        gaps_[open_gap_].spoiled = true;
+        return Outcome::dropped;
+    }
+    return take_fields(epoch);
+}
+
+NmeaDecoder::Outcome NmeaDecoder::take_fields(FixReport& epoch) {
     NmeaSentence sentence;
-    if (scan_fields(line, fields_) != NmeaScan::ok || !decode_sentence(fields_, sentence)) {
-        gaps_[open_gap_].spoiled = true;  // a gap missing a sentence teaches nothing
+    if (!decode_sentence(fields_, sentence)) {
+        gaps_[open_gap_].spoiled = true;
         return Outcome::dropped;
     }
     return follow_cycle(sentence, epoch);

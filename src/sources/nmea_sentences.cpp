@@ -121,6 +121,22 @@ bool commit(const NmeaFields& f, NmeaSentence& s) {
 }
 
 // One satellite of a GSV group: number, elevation, azimuth, signal.
+// A field as GSV sends its angles and signals, up to three digits, read without the general
+// number reader; any other form (a sign, a fraction) goes to it.
+bool read_gsv_number(std::string_view text, double low, double high, bool& present, double& value) {
+    if (text.empty() || text.size() > 3) return read_optional(text, low, high, present, value);
+    unsigned number = 0;
+    for (char c : text) {
+        const auto digit = static_cast<unsigned>(c - '0');
+        if (digit > 9) return read_optional(text, low, high, present, value);
+        number = number * 10 + digit;
+    }
+    if (number < low || number > high) return false;
+    present = true;
+    value = number;
+    return true;
+}
+
 bool read_in_view(const NmeaFields& f, std::size_t k, NmeaSentence& s) {
     if (f[k].empty()) return true;  // an unused slot
     int id = 0;
@@ -128,9 +144,9 @@ bool read_in_view(const NmeaFields& f, std::size_t k, NmeaSentence& s) {
     SatelliteReport sat;
     sat.prn = gpsd_satellite_number(f.talker, 0, id);
     double elevation = 0, azimuth = 0, snr = 0;
-    if (!read_optional(f[k + 1], -90, 90, sat.has_elevation, elevation) ||
-        !read_optional(f[k + 2], 0, 360, sat.has_azimuth, azimuth) ||
-        !read_optional(f[k + 3], 0, 99, sat.has_snr, snr)) {
+    if (!read_gsv_number(f[k + 1], -90, 90, sat.has_elevation, elevation) ||
+        !read_gsv_number(f[k + 2], 0, 360, sat.has_azimuth, azimuth) ||
+        !read_gsv_number(f[k + 3], 0, 99, sat.has_snr, snr)) {
         return false;
     }
     if (sat.prn == 0 || s.in_view_count == NmeaSentence::kMaxInView) return true;
