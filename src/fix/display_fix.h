@@ -75,7 +75,13 @@ struct DisplayFix {
     FixText precision_class_text;  // its first character printed: "A" class 1, "B" class 2, ...
     std::int16_t fix_dimension = 0;
     std::int16_t precision_class = 0;  // 0: none given
-    FixText datum_text;                // "A" WGS-84, "B" Tokyo, anything else shown as it is
+    // The DOP the class comes from, for the sky plot's label: 1 HDOP, 2 PDOP; 0 by the fix kind
+    // (the receiver sentence: PDOP for 3D, HDOP otherwise).
+    std::int16_t precision_kind = 0;
+    // A receiver of today's last PDOP and the epochs since it came (-1: it never sent one).
+    double last_pdop = 0;
+    std::int16_t epochs_since_pdop = -1;
+    FixText datum_text;  // "A" WGS-84, "B" Tokyo, anything else shown as it is
 
     bool has_channels = false;  // false leaves the satellite table and the sky plot as they are
     std::array<DisplayChannel, 8> channels{};

@@ -49,7 +49,8 @@ void note_place(Program& p, std::uint32_t& last, std::uint32_t key) {
 
 void choose_precision_labels(Program& p) {
     if (p.fix.dop_index > kOverDopIndex || p.fix.dop_index < 1) p.fix.dop_index = kOverDopIndex;
-    const int kind = p.fix.fix_dimension - 2;
+    const int given = p.display_fix.precision_kind;
+    const int kind = given != 0 ? given : p.fix.fix_dimension - 2;
     p.satellites.dop_kind = static_cast<std::int16_t>(kind == 1 || kind == 2 ? kind : 1);
 }
 

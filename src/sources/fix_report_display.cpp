@@ -85,21 +85,36 @@ void fill_motion(const FixReport& r, DisplayFix& fix) {
     fix.has_course = !fix.heading_text.empty();  // no needle until a course is shown
 }
 
+// One basis for the class: the PDOP while the receiver sends it (an epoch with one among the
+// last kPdopEpochs), the HDOP only for a receiver that never has; none for one that stopped.
+void set_precision(const FixReport& r, DisplayFix& fix) {
+    constexpr std::int16_t kPdopEpochs = 5;
+    if (r.has_pdop) {
+        fix.last_pdop = r.pdop;
+        fix.epochs_since_pdop = 0;
+    } else if (fix.epochs_since_pdop >= 0 && fix.epochs_since_pdop < kPdopEpochs) {
+        ++fix.epochs_since_pdop;
+    }
+    const bool pdop = fix.epochs_since_pdop >= 0;
+    const bool has_dop = pdop ? fix.epochs_since_pdop < kPdopEpochs : r.has_hdop;
+    fix.precision_kind = pdop ? 2 : 1;
+    if (!has_dop) {
+        fix.precision_class = 0;
+        fix.precision_class_text.assign("");
+        return;
+    }
+    fix.precision_class = precision_class_of(pdop ? fix.last_pdop : r.hdop);
+    const char letter = static_cast<char>('A' + fix.precision_class - 1);
+    fix.precision_class_text.assign(std::string_view(&letter, 1));
+}
+
 void fill_fix_kind(const FixReport& r, DisplayFix& fix) {
     const bool three_d = r.dimension == FixDimension::three_d;
     const char kind = three_d ? '4' : r.dimension == FixDimension::two_d ? '3' : '0';
     fix.fix_kind_text.assign(std::string_view(&kind, 1));
     fix.fix_dimension = static_cast<std::int16_t>(kind - '0');
-    const bool has_dop = three_d && r.has_pdop ? true : r.has_hdop;
-    if (!has_dop) {
-        fix.precision_class = 0;
-        fix.precision_class_text.assign("");
-    } else {
-        fix.precision_class = precision_class_of(three_d && r.has_pdop ? r.pdop : r.hdop);
-        const char letter = static_cast<char>('A' + fix.precision_class - 1);
-        fix.precision_class_text.assign(std::string_view(&letter, 1));
-    }
     fix.datum_text.assign("A");
+    set_precision(r, fix);
 }
 
 bool has_signal(const SatelliteReport& s) {
@@ -171,11 +186,12 @@ constexpr double kOverHundredDop = 99.99;
 }  // namespace
 
 std::int16_t precision_class_of(double dop) {
-    if (!(dop <= 99)) return 17;
-    if (dop <= 10) return static_cast<std::int16_t>(std::max(1.0, std::ceil(dop)));
+    if (!(dop < 99.5)) return 17;
+    const long rounded = std::lround(dop);
+    if (rounded <= 10) return static_cast<std::int16_t>(std::max(1L, rounded));
     std::int16_t c = 11;
     for (double upper : kClassUpper) {
-        if (dop <= upper) return c;
+        if (static_cast<double>(rounded) <= upper) return c;
         ++c;
     }
     return 17;

@@ -7,7 +7,9 @@
 // - Height (above mean sea level) and speed (km/h) as given; missing values keep the last ones.
 // - Heading: the true course; an empty course, or one at a speed below 2 km/h, keeps the last.
 //   Until a course is shown the compass has no needle (has_course false).
-// - Fix kind "3" (2D) or "4" (3D); precision class from PDOP for 3D, HDOP otherwise; WGS-84.
+// - Fix kind "3" (2D) or "4" (3D); WGS-84. The precision class has one basis: the PDOP while
+//   the receiver sends it (in one of the last five epochs, the last one sent), the HDOP only for
+//   a receiver that never has; none for one that stopped sending it.
 // - The eight channels: the used satellites, strongest signal first, then the strongest others
 //   in view; " SCAN " in view without a signal, " LOCK " with one, "in USE" used. A channel with
 //   no satellite shows number 0, no signal. An epoch without satellites leaves the table as it is.
@@ -20,7 +22,8 @@ namespace orbiline {
 
 void fill_display_fix(const FixReport& report, DisplayFix& fix);
 
-// The precision class (1 to 17) of a dilution of precision, by the sky plot's class ranges.
+// The precision class (1 to 17) of a dilution of precision, by the sky plot's class ranges of
+// the DOP rounded to the nearest whole number (1.05 is class 1, "1").
 std::int16_t precision_class_of(double dop);
 
 // A DOP standing for a precision class: the upper end of the class's range (class 3 gives 3,

@@ -184,6 +184,7 @@ void decode_receiver_sentence(SentenceFields& fields, DisplayFix& fix) {
     fix.heading_deg = field_int16(fields[6]);
     fix.precision_class_text = fields.field[8];
     fix.precision_class = class_of_letter(fields[8]);
+    fix.precision_kind = 0;
     fix.fix_kind_text = fields.field[9];
     fix.fix_dimension = field_int16(fields[9]);
     fix.datum_text = fields.field[10];

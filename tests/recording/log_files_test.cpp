@@ -9,6 +9,7 @@
 #include "control/program.h"
 #include "control/recovery.h"
 #include "fix/status_panel.h"
+#include "sources/gpsd_source.h"
 #include "support/fake_host.h"
 #include "support/files.h"
 #include "support/sentences.h"
@@ -93,6 +94,36 @@ TEST_F(LiveLog, FirstFixStartsWritingWithThatSentence) {
     const std::string line = testing::make_sentence();
     sentence(line);
     EXPECT_EQ(read_file(log_path), line + "\r\n");
+}
+
+// gpsd's lines before the first fix: the log begins with the SKY that listed the satellites the
+// first fix shows and the SKY after it (its DOPs), then the first fix's TPV; the SKYs before
+// them, and a TPV without a position, are not logged.
+TEST_F(LiveLog, GpsdLogBeginsWithTheSkiesOfTheFirstFix) {
+    const auto sky = [](int prn, bool listed) {
+        const std::string satellites = ",\"satellites\":[{\"PRN\":" + std::to_string(prn) +
+                                       ",\"el\":40.0,\"az\":80.0,\"ss\":35.0,\"used\":true}]";
+        return "{\"class\":\"SKY\",\"device\":\"/dev/ttyACM0\",\"hdop\":1.2,\"pdop\":" +
+               std::to_string(prn) + ".5" + (listed ? satellites : "") + "}";
+    };
+    const std::string no_fix =
+        "{\"class\":\"TPV\",\"device\":\"/dev/ttyACM0\",\"mode\":1,"
+        "\"time\":\"2024-06-15T12:00:00.000Z\"}";
+    const std::string fix =
+        "{\"class\":\"TPV\",\"device\":\"/dev/ttyACM0\",\"mode\":3,"
+        "\"time\":\"2024-06-15T12:00:01.000Z\",\"lat\":35.6,\"lon\":139.7,\"altMSL\":40.0}";
+    const std::string lines[] = {sky(1, true), sky(2, false), no_fix,
+                                 sky(3, true), sky(4, false), fix};
+    for (const std::string& line : lines) {
+        p.current_line = line;
+        if (!take_gpsd_line(p)) continue;
+        if (p.reception.epoch.has_position) {  // what the track start does
+            p.plot.waiting_for_first_fix = 0;
+            toggle_log_writing(p);
+        }
+        log_fix_lines(p);
+    }
+    EXPECT_EQ(read_file(log_path), lines[3] + "\r\n" + lines[4] + "\r\n" + fix + "\r\n");
 }
 
 TEST_F(LiveLog, F5PausesAndResumes) {

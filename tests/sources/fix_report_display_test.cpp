@@ -139,25 +139,47 @@ struct DopCase {
 };
 
 TEST(FixReportDisplay, PrecisionClassRanges) {
-    const DopCase cases[] = {{0.8, 1},   {1.0, 1}, {1.01, 2},  {2.0, 2}, {9.5, 10}, {10, 10},
-                             {10.5, 11}, {12, 11}, {15, 12},   {20, 13}, {30, 14},  {50, 15},
-                             {51, 16},   {99, 16}, {99.5, 17}, {1e9, 17}};
+    // The DOP rounded to the nearest whole number, then the sky plot's bands: 1.05 is "1".
+    const DopCase cases[] = {{0.8, 1},   {1.0, 1},   {1.01, 1},  {1.05, 1},  {1.5, 2}, {2.0, 2},
+                             {9.5, 10},  {10, 10},   {10.4, 10}, {10.5, 11}, {12, 11}, {12.4, 11},
+                             {12.6, 12}, {15, 12},   {20, 13},   {30, 14},   {50, 15}, {51, 16},
+                             {99, 16},   {99.5, 17}, {1e9, 17}};
     for (const DopCase& c : cases) EXPECT_EQ(precision_class_of(c.dop), c.precision_class) << c.dop;
 }
 
-TEST(FixReportDisplay, PrecisionFromPdopIn3dAndHdopOtherwise) {
+// One basis, epoch by epoch: HDOP for a receiver that has sent no PDOP; from the first PDOP on
+// the PDOP (the last one sent) in 2D as in 3D, through four epochs without a GSA; none after
+// five; the PDOP again when it comes back.
+TEST(FixReportDisplay, PrecisionClassFromOneBasis) {
+    struct Epoch {
+        bool pdop;
+        double value;  // the PDOP when sent
+        FixDimension dimension;
+        const char* letter;
+        int kind;  // 1 HDOP, 2 PDOP
+    };
+    const Epoch epochs[] = {
+        {false, 0, FixDimension::three_d, "A", 1}, {true, 2.4, FixDimension::three_d, "B", 2},
+        {true, 1.05, FixDimension::two_d, "A", 2}, {false, 0, FixDimension::three_d, "A", 2},
+        {false, 0, FixDimension::two_d, "A", 2},   {false, 0, FixDimension::three_d, "A", 2},
+        {false, 0, FixDimension::three_d, "A", 2}, {false, 0, FixDimension::three_d, "", 2},
+        {false, 0, FixDimension::three_d, "", 2},  {true, 3.6, FixDimension::three_d, "D", 2},
+    };
     DisplayFix fix;
     FixReport r = at(1, 1);
-    r.has_hdop = r.has_pdop = true;
+    r.has_hdop = true;
     r.hdop = 0.9;
-    r.pdop = 2.5;
-    fill_display_fix(r, fix);
-    EXPECT_EQ(fix.precision_class_text.view(), "C");
-    EXPECT_EQ(fix.fix_kind_text.view(), "4");
-    r.dimension = FixDimension::two_d;
-    fill_display_fix(r, fix);
-    EXPECT_EQ(fix.precision_class_text.view(), "A");
-    EXPECT_EQ(fix.fix_dimension, 3);
+    int n = 0;
+    for (const Epoch& e : epochs) {
+        SCOPED_TRACE(++n);
+        r.has_pdop = e.pdop;
+        r.pdop = e.value;
+        r.dimension = e.dimension;
+        fill_display_fix(r, fix);
+        EXPECT_EQ(fix.precision_class_text.view(), e.letter);
+        EXPECT_EQ(fix.precision_kind, e.kind);
+    }
+    EXPECT_EQ(fix.fix_dimension, 4);
     EXPECT_EQ(fix.datum_text.view(), "A");
 }
 

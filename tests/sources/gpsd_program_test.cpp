@@ -137,13 +137,6 @@ TEST(GpsdProgram, ShowsAndLogsTheDaemonsFixes) {
         EXPECT_TRUE(tpv || sky) << line;
         if (const auto time = testing::json_text(line, "time"); tpv && time) times.insert(*time);
     }
-    // The log begins with the first fix's cycle: the SKY its satellites came from, then its TPV.
-    const auto first_tpv = std::find_if(logged.begin(), logged.end(), [](const std::string& l) {
-        return l.starts_with("{\"class\":\"TPV\"");
-    });
-    ASSERT_NE(first_tpv, logged.end());
-    EXPECT_NE(first_tpv, logged.begin()) << "no SKY before the first TPV";
-    EXPECT_TRUE(logged.front().starts_with("{\"class\":\"SKY\"")) << logged.front();
     // the 30 epochs shown, less those before the first position (the log begins there)
     EXPECT_LE(times.size(), 30u);
     EXPECT_GE(times.size(), 20u);
