@@ -137,8 +137,12 @@ void NmeaOutput::open(const NmeaTarget& target) {
             const char* name = ::ptsname(fd_);
             if (!name) fail("pty", errno);
             slave_path_ = name;
-            slave_fd_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (slave_fd_ < 0 || !make_raw(slave_fd_, B4800)) fail(slave_path_, errno);
+            // Raw from the start: the terminal keeps its settings while the program holds it.
+            const int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            const bool raw = slave >= 0 && make_raw(slave, B4800);
+            const int err = errno;
+            if (slave >= 0) ::close(slave);
+            if (!raw) fail(slave_path_, err);
             set_non_blocking(fd_);
             make_link(target.name, slave_path_);
             break;
@@ -182,8 +186,10 @@ void NmeaOutput::open(const NmeaTarget& target) {
     open_ = true;
 }
 
-// A FIFO without a writer end is opened when a reader has come.
+// A FIFO without a writer end is opened when a reader has come; a pty has a reader while its
+// slave is open.
 bool NmeaOutput::ready() {
+    if (target_.kind == NmeaTarget::Kind::pty) return pty_reader();
     if (fd_ >= 0) return true;
     if (!fifo_ || !failure_.empty()) return false;
     fd_ = ::open(target_.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -224,6 +230,25 @@ int NmeaOutput::write_now(std::string_view piece, std::size_t& written) {
         }
         if (errno != EINTR) return errno == EWOULDBLOCK ? EAGAIN : errno;
     }
+}
+
+// When the last reader of a pty has gone, what it left unread (perhaps the first part of a
+// cycle) is thrown away, so that the next reader begins with a whole sentence.
+bool NmeaOutput::pty_reader() {
+    pollfd p{fd_, POLLOUT, 0};
+    ::poll(&p, 1, 0);
+    const bool reader = (p.revents & POLLHUP) == 0;
+    if (!reader && had_reader_) {
+        if (!rest_.empty()) ++dropped_;
+        rest_.clear();
+        const int slave = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave >= 0) {
+            ::tcflush(slave, TCIFLUSH);
+            ::close(slave);
+        }
+    }
+    had_reader_ = reader;
+    return reader;
 }
 
 // What the reader has not taken of the last cycle; true when nothing is left.
@@ -294,14 +319,13 @@ void NmeaOutput::close(int wait_ms) {
         ::poll(&p, 1, 10);
     }
     if (own_fd_ && fd_ >= 0) ::close(fd_);
-    if (slave_fd_ >= 0) ::close(slave_fd_);
     if (open_ && target_.kind == NmeaTarget::Kind::pty) {
         char linked[4096];
         const ssize_t n = ::readlink(target_.name.c_str(), linked, sizeof linked);
         if (n > 0 && std::string_view(linked, static_cast<std::size_t>(n)) == slave_path_)
             ::unlink(target_.name.c_str());
     }
-    fd_ = slave_fd_ = -1;
+    fd_ = -1;
     open_ = false;
 }
 

@@ -1,14 +1,16 @@
 // Where --nmea-out sends its sentences, and how it never waits for a reader.
 // Targets: "pty:LINK" (a pseudo-terminal pair of its own, raw, and a symbolic link LINK to its
 // slave, made at open and removed at close), "serial:DEVICE[@BAUD]" (raw 8N1, 4800 baud unless
-// given), "-" (standard output), or a path: a FIFO is opened without blocking and, while no
-// reader has it open, cycles are dropped and the FIFO is tried again at the next one; any other
-// name is created or replaced as a file the user names (written through links, never removed).
+// given), "-" (standard output), or a path: a FIFO is opened without blocking; any other name is
+// created or replaced as a file the user names (written through links, never removed). While no
+// reader has a FIFO or the pty's slave open, cycles are dropped; what a pty's reader left unread
+// when it went is thrown away, so that the next one begins with a whole sentence.
 // Sending never waits: a cycle goes out whole or is dropped whole. When the reader takes only
 // part of a cycle, the rest goes out before anything else, and the cycles that come meanwhile are
 // dropped: a reader never sees half a sentence, however long it stops, and sees whole ones again
-// when it comes back. A reader that goes away (a FIFO closed) loses the rest of its cycle with
-// it. Regular files are written with every cycle handed to the operating system; a write that
+// when it comes back. A reader that goes away loses the rest of its cycle with it (counted as
+// dropped). Pipes take each piece (whole sentences, at most PIPE_BUF bytes) whole or not at all.
+// Regular files are written with every cycle handed to the operating system; a write that
 // fails there (a full disk) takes the partial cycle back and ends the writing, with the error
 // kept for the end of the run. Nothing is allocated per cycle once the buffers are grown.
 #pragma once
@@ -54,6 +56,7 @@ class NmeaOutput {
 
   private:
     bool ready();
+    bool pty_reader();
     bool send_rest();
     int write_now(std::string_view piece, std::size_t& written);
     void write_file(std::string_view cycle);
@@ -67,7 +70,7 @@ class NmeaOutput {
     bool socket_ = false;
     int fd_ = -1;
     bool own_fd_ = false;
-    int slave_fd_ = -1;  // a pty's slave, held so the line stays up between its readers' opens
+    bool had_reader_ = false;  // a pty's slave was open at the last cycle
     std::string slave_path_;
     std::string rest_;  // the part of a cycle the reader has not taken yet
     std::uint64_t cycles_ = 0, dropped_ = 0;

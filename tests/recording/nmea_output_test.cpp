@@ -209,6 +209,40 @@ TEST(NmeaPty, AReaderThatStopsFindsWholeCycles) {
     EXPECT_EQ(got.substr(got.size() - cycle.size()), cycle);
 }
 
+// Before a reader opens the terminal, cycles are dropped; a reader that goes away leaving part of
+// a cycle unread leaves nothing for the next one, which gets whole cycles again.
+TEST(NmeaPty, AReaderThatComesBackFindsWholeSentences) {
+    testing::ScratchDirectory dir("nmea-pty");
+    const fs::path link = dir.path() / "ips-nmea";
+    NmeaOutput out;
+    out.open(*parse_nmea_target("pty:" + link.string(), nullptr));
+    const std::string cycle = a_cycle(4);
+    out.send_cycle(cycle);
+    EXPECT_EQ(out.dropped(), 1u) << "no reader yet";
+    int reader = ::open(link.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (int i = 0; i < 1000 && out.dropped() < 10; ++i) out.send_cycle(cycle);
+    ASSERT_GE(out.dropped(), 10u) << "the terminal took them all";
+    char part[100];
+    ASSERT_EQ(::read(reader, part, sizeof part), static_cast<ssize_t>(sizeof part));
+    ::close(reader);  // gone, half a sentence read and the rest unread
+    out.send_cycle(cycle);
+    reader = ::open(link.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::uint64_t before = out.cycles() - out.dropped();
+    for (int i = 0; i < 3; ++i) out.send_cycle(cycle);
+    const std::size_t sent = (out.cycles() - out.dropped() - before) * cycle.size();
+    std::string got;
+    for (int waits = 0; got.size() < sent && waits < 600; ++waits) {
+        pollfd p{reader, POLLIN, 0};
+        ::poll(&p, 1, 100);
+        got += read_available(reader);
+    }
+    ::close(reader);
+    out.close();
+    EXPECT_EQ(got, cycle + cycle + cycle);
+}
+
 TEST(NmeaPty, NeverReplacesAFileThatIsNoLink) {
     testing::ScratchDirectory dir("nmea-pty");
     const fs::path taken = dir.path() / "taken";
