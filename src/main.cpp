@@ -133,7 +133,7 @@ void add_options(CLI::App& app, Options& o) {
         ->check(CLI::Validator(check_pace, "X"));
     app.add_option("--gpx", o.gpx, "Write every fix as a GPX 1.1 track point to FILE");
     app.add_option("--nmea-out", o.nmea_out,
-                   "Write every fix as NMEA 0183 (RMC GGA GSA GSV VTG ZDA) to TARGET: pty:LINK, "
+                   "Write every fix as NMEA 0183 (GGA RMC GSA GSV VTG ZDA) to TARGET: pty:LINK, "
                    "serial:DEVICE[@BAUD], a FIFO, a file, or - (standard output, with --headless)")
         ->check(CLI::Validator(
             [](std::string& value) {
