@@ -12,14 +12,16 @@ Program::Program(Host& h)
     key_events.set_source(this);
     keyboard.set_source(this);
     keyboard.set_beeper([this] { host.beep(); });
-    channel.set_wait_hook([this] {
-        pump();
-        if (reception_waiting && key_events.pending(10) &&
-            key_events.state(10) == KeyEvents::State::Armed)
-            throw ExitKeyWaiting{};
-        if (reception_paused(*this)) throw ReceptionPause{};
-    });
+    channel.set_wait_hook([this] { wait_for_channel(); });
     current_line.reserve(256);
+}
+
+void Program::wait_for_channel() {
+    pump();
+    if (reception_waiting && key_events.pending(10) &&
+        key_events.state(10) == KeyEvents::State::Armed)
+        throw ExitKeyWaiting{};
+    if (reception_paused(*this)) throw ReceptionPause{};
 }
 
 Program::~Program() = default;

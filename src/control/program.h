@@ -48,6 +48,9 @@ struct Program : KeySource {
         pump();
     }
     void wait_for_key(std::string_view prompt) override;
+    // The channels' wait hook: pumps, and cuts a reception wait short for an armed F10 or the
+    // receiver's pause.
+    void wait_for_channel();
     // True when no key can come any more: a host that is not interactive with its script used up.
     bool input_exhausted() const;
 

@@ -46,7 +46,7 @@ bool receiver_speaks_at(Program& p, int baud) {
     } catch (const TryOver&) {
     } catch (const ChannelError&) {
     }
-    p.channel.set_wait_hook([&p] { p.pump(); });
+    p.channel.set_wait_hook([&p] { p.wait_for_channel(); });  // the program's own again
     if (good >= kLinesNeeded) return true;
     p.channel.close(1);
     return false;

@@ -433,5 +433,44 @@ TEST_F(NmeaRun, LiveFixAtOnceWhenTheReceiverPauses) {
     EXPECT_EQ(count_of(gpx, "<orbiline:course>45.0</orbiline:course>"), 2u) << gpx;
 }
 
+// With --baud auto the speed is found first, and then a pause shows the cycle at once as well.
+TEST_F(NmeaRun, LiveFixAtOnceAfterTheSpeedIsFound) {
+    int master = -1, slave = -1;
+    char name[256];
+    termios raw{};
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::openpty(&master, &slave, name, &raw, nullptr), 0);
+    const pid_t child =
+        testing::start_program(testing::built_program("orbiline"),
+                               {"--headless", "--mode", "1", "--com1", name, "--menu", "3",
+                                "--receiver", "nmea", "--baud", "auto", "--gpx", "t.gpx"},
+                               dir.string(), {{"GPS", ""}});
+    const auto cycle = [](const std::string& time) {
+        return testing::nmea_sentence("GPGGA," + time +
+                                      ",3540.0000,N,13945.0000,E,1,08,0.9,40.0,M,0.0,M,,") +
+               "\r\n" +
+               testing::nmea_sentence("GPRMC," + time +
+                                      ",A,3540.0000,N,13945.0000,E,12.5,45.0,010324,,,A") +
+               "\r\n";
+    };
+    // The first cycle again and again until the speed is found (the log is made then).
+    const std::string first = cycle("120000.00");
+    for (int tries = 0; tries < 300 && log_file_in(dir).empty(); ++tries) {
+        ASSERT_EQ(::write(master, first.data(), first.size()), ssize_t(first.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string next = cycle("120001.00");
+    ASSERT_EQ(::write(master, next.data(), next.size()), ssize_t(next.size()));
+    const std::string gpx = file_once(dir / "t.gpx", [](const std::string& text) {
+        return text.find("T12:00:01Z") != std::string::npos;
+    });
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(master);
+    ::close(slave);
+    EXPECT_NE(gpx.find("T12:00:01Z"), std::string::npos) << gpx;
+    EXPECT_EQ(count_of(gpx, "T12:00:01Z"), 1u);
+}
+
 }  // namespace
 }  // namespace orbiline
