@@ -1,12 +1,18 @@
 // gpsd's epochs through the exporter and the program: gpsd 3.22 sends several TPVs for one time
 // as the sentences of the receiver's cycle come. Each epoch is one GPX point holding gpsd's last
 // word on it (with the satellites of the SKY that word came after), and one fix for key scripts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "sources/gpsd_oracle.h"
 #include "support/files.h"
@@ -64,6 +70,42 @@ INSTANTIATE_TEST_SUITE_P(Streams, GpsdEpochs,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// Into a pipe, where nothing can be written over, each epoch's point is written once the next
+// epoch begins (the last at the end): still one point per epoch, with gpsd's last word.
+TEST(GpsdEpochPipe, OnePointPerEpochIntoAPipe) {
+    testing::ScratchDirectory scratch{"gpsd-epochs"};
+    const fs::path stream = testing::test_data("gpsd-json/ublox-neo-m9n-nmea.json");
+    fs::copy_file(stream, scratch.path() / "in.json");
+    const fs::path fifo = scratch.path() / "track.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string received;
+    std::thread drain([&] {
+        char block[4096];
+        while (received.find("</gpx>") == std::string::npos) {
+            pollfd fd{reader, POLLIN, 0};
+            if (::poll(&fd, 1, 30000) <= 0) break;
+            const ssize_t n = ::read(reader, block, sizeof block);
+            if (n > 0) received.append(block, static_cast<std::size_t>(n));
+            if (n == 0 && !received.empty()) break;  // the writer has gone
+            if (n == 0) ::poll(nullptr, 0, 5);       // no writer yet
+        }
+    });
+    const auto run =
+        testing::run_program(testing::built_program("orbiline"),
+                             {"--headless", "--mode", "0", "--file", "in.json", "--start",
+                              "259,112", "--plot-mode", "0", "--scale", "1", "--gpx", "track.fifo"},
+                             scratch.path().string(), {{"GPS", ""}, {"ASP", ""}, {"SPD", ""}});
+    drain.join();
+    ::close(reader);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ofstream(scratch.path() / "piped.gpx", std::ios::binary) << received;
+    EXPECT_EQ(testing::gpx_schema_errors(scratch.path() / "piped.gpx"), "");
+    testing::expect_one_point_per_epoch(scratch.path() / "piped.gpx",
+                                        testing::last_words(testing::expected_fixes(stream)));
+}
 
 // at:N counts epochs, not TPVs: the u-blox stream begins with seven TPVs of 22:37:45, so the
 // third fix is 22:37:47 (counting TPVs it would still be 22:37:45).
