@@ -72,6 +72,22 @@ std::string_view key_in(std::string_view target) {
     return {};
 }
 
+// The host part of a Host header: "name", "name:port", "[v6]:port".
+std::string_view host_name(std::string_view host) {
+    if (host.starts_with('[')) return host.substr(1, host.find(']') - 1);
+    return host.substr(0, host.find(':'));
+}
+
+// A page served on a loopback address is asked for by a loopback name: another name (one that a
+// foreign site has made point at this machine) is no page of this machine's.
+bool loopback_name(std::string_view host) {
+    const std::string_view name = host_name(host);
+    if (name == "localhost") return true;
+    beast::error_code ec;
+    const auto address = net::ip::make_address(std::string(name), ec);
+    return !ec && address.is_loopback();
+}
+
 std::string colour_text(std::uint32_t rgb) {
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", rgb & 0xFFFFFF);
@@ -104,6 +120,7 @@ class WebServer::Impl {
     // Network thread only, from here on.
     const WebServerOptions& options() const { return options_; }
     const WebLimits& limits() const { return options_.limits; }
+    bool loopback_only() const { return loopback_only_; }
     WebShared& shared() { return shared_; }
     // The newest frame, taken from the shared record.
     const WebFrame& current() {
@@ -129,6 +146,7 @@ class WebServer::Impl {
     WebServerOptions options_;
     WebShared& shared_;
     unsigned short port_ = 0;
+    bool loopback_only_ = false;  // listening on a loopback address
     std::atomic<bool> notify_pending_{false};
     // Destroyed after the context, whose handlers own the sessions that use them.
     std::map<net::ip::address, int> per_address_;
@@ -338,6 +356,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
 
     void handle(http::request<http::empty_body> request) {
+        if (server_.loopback_only() && !loopback_name(view(request[http::field::host])))
+            return refuse(http::status::forbidden, "not a name of this machine's loopback");
         if (websocket::is_upgrade(request)) return upgrade(std::move(request));
         if (request.method() != http::verb::get)
             return refuse(http::status::method_not_allowed, "only GET is served");
@@ -447,6 +467,7 @@ bool WebServer::Impl::listen(std::string* why) {
         return false;
     }
     port_ = acceptor->local_endpoint().port();
+    loopback_only_ = address.is_loopback();
     acceptors_.push_back(std::move(acceptor));
     retry_timers_.push_back(std::make_unique<net::steady_timer>(ioc_));
     return true;

@@ -130,7 +130,7 @@ TEST(ManyViewers, ReplayKeepsItsRateAndMemory) {
     // once they are connected.
     double alone = 1e9, watched = 1e9;
     long alone_growth = 1L << 30, watched_growth = 0;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 8; ++round) {
         const ReplayRun a = replay(dir.path(), 0);
         const ReplayRun w = replay(dir.path(), kViewers);
         alone = std::min(alone, a.seconds);
