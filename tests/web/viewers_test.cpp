@@ -83,37 +83,31 @@ ReplayRun replay(const fs::path& dir, int viewers) {
     while (row_showing(controller, "START Posion") == 0)
         if (!controller.read()) throw std::runtime_error("no start-position question");
 
-    std::vector<std::unique_ptr<WsViewer>> watchers;
-    for (int i = 0; i < viewers; ++i) {
-        watchers.push_back(std::make_unique<WsViewer>(s.port()));
-        EXPECT_TRUE(watchers.back()->read());  // the hello
-    }
+    std::unique_ptr<ViewerCrowd> crowd;
     std::unique_ptr<WsViewer> sleeper;  // connects and never reads
-    if (viewers > 0) sleeper = std::make_unique<WsViewer>(s.port());
-    std::atomic<bool> done{false};
-    std::vector<std::thread> readers;
-    for (auto& w : watchers)
-        readers.emplace_back([&w, &done] {
-            // The test's own readers yield to the program on a busy machine.
-            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
-            while (!done && w->read()) {
-            }
-        });
+    if (viewers > 0) {
+        crowd = std::make_unique<ViewerCrowd>(s.port(), viewers);
+        sleeper = std::make_unique<WsViewer>(s.port());
+    }
 
     const long start_kb = resident_kb(s.child().pid());
     const auto start = std::chrono::steady_clock::now();
     for (const char* k : {"c2", "c5", "c9", "c,", "c1", "c1", "c2", "Enter"}) controller.send(k);
-    while (row_showing(controller, "[ E O F ]") == 0)
+    auto at_end = [&] {
+        const std::string pixels = controller.pixels();
+        return canvas_text({pixels.begin(), pixels.end()}, 2, 62, 9) == "[ E O F ]";
+    };
+    while (!at_end())
         if (!controller.read()) throw std::runtime_error("no end of the replay");
     const auto end = std::chrono::steady_clock::now();
     const double main_cpu = main_thread_seconds(s.child().pid());
     const long end_kb = resident_kb(s.child().pid());
     controller.send("cE");
     const int status = s.wait(120000);
-    done = true;
-    for (auto& t : readers) t.join();
     EXPECT_EQ(status, 0);
-    for (auto& w : watchers) EXPECT_GE(w->frames(), 2u);  // each saw the replay move
+    if (crowd) {
+        EXPECT_GE(crowd->fewest_frames(), 2u);  // each saw the replay move
+    }
     ReplayRun run;
     run.seconds = std::chrono::duration<double>(end - start).count();
     run.growth_kb = end_kb - start_kb;

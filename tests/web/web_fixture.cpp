@@ -205,7 +205,7 @@ std::vector<std::uint8_t> Browser::canvas(std::uint32_t* lit_rgb) {
 
 std::string canvas_text(const std::vector<std::uint8_t>& pixels, int row, int col, int length) {
     Screen screen;
-    for (int y = 0; y < kScreenHeight; ++y)
+    for (int y = (row - 1) * 8; y < row * 8 && y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)
             if (static_cast<std::size_t>(y * kScreenWidth + x) < pixels.size() &&
                 pixels[static_cast<std::size_t>(y * kScreenWidth + x)])

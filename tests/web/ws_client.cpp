@@ -2,6 +2,7 @@
 
 #include <utility>
 // (<utility> first: Boost 1.74's Asio uses std::exchange without including it)
+#include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -9,6 +10,8 @@
 #include <boost/beast/websocket.hpp>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace orbiline::testing {
 
@@ -99,6 +102,55 @@ std::string WsViewer::pixels() const {
             out[static_cast<std::size_t>(y * 640 + x)] = static_cast<char>(
                 (plane_[static_cast<std::size_t>(y * 80 + x / 8)] >> (7 - x % 8)) & 1);
     return out;
+}
+
+struct ViewerCrowd::Impl {
+    struct One {
+        explicit One(net::io_context& ioc) : ws(ioc) {}
+        websocket::stream<beast::tcp_stream> ws;
+        beast::flat_buffer buffer;
+        std::atomic<std::uint64_t> frames{0};
+    };
+    net::io_context ioc;
+    std::vector<std::unique_ptr<One>> viewers;
+    std::thread thread;
+
+    void read(One& v) {
+        v.ws.async_read(v.buffer, [this, &v](beast::error_code ec, std::size_t) {
+            if (ec) return;
+            if (!v.ws.got_text()) ++v.frames;
+            v.buffer.clear();
+            read(v);
+        });
+    }
+};
+
+ViewerCrowd::ViewerCrowd(int port, int viewers) : impl_(std::make_unique<Impl>()) {
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    for (int i = 0; i < viewers; ++i) {
+        auto v = std::make_unique<Impl::One>(impl_->ioc);
+        beast::get_lowest_layer(v->ws).connect(
+            tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+        v->ws.set_option(websocket::stream_base::decorator([host](websocket::request_type& r) {
+            r.set(beast::http::field::origin, "http://" + host);
+        }));
+        v->ws.read_message_max(64 * 1024);
+        v->ws.handshake(host, "/ws");
+        impl_->read(*v);
+        impl_->viewers.push_back(std::move(v));
+    }
+    impl_->thread = std::thread([this] { impl_->ioc.run(); });
+}
+
+ViewerCrowd::~ViewerCrowd() {
+    impl_->ioc.stop();
+    impl_->thread.join();
+}
+
+std::uint64_t ViewerCrowd::fewest_frames() const {
+    std::uint64_t fewest = ~std::uint64_t{0};
+    for (const auto& v : impl_->viewers) fewest = std::min<std::uint64_t>(fewest, v->frames);
+    return fewest;
 }
 
 }  // namespace orbiline::testing

@@ -45,4 +45,19 @@ class WsViewer {
     std::array<std::uint8_t, 16000> plane_{};
 };
 
+// Many viewers that read every frame, on one thread of their own (as the program's own network
+// thread serves them all): connected in the constructor, the hello taken; ended by the
+// destructor.
+class ViewerCrowd {
+  public:
+    ViewerCrowd(int port, int viewers);
+    ~ViewerCrowd();
+    // The fewest frames any of them has had.
+    std::uint64_t fewest_frames() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace orbiline::testing
