@@ -116,6 +116,11 @@ ReplayRun replay(const fs::path& dir, int viewers) {
 }
 
 TEST(ManyViewers, ReplayKeepsItsRateAndMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer a replay runs many times slower and its memory is held in quarantine:
+    // neither the rate nor the growth says anything about the server.
+    GTEST_SKIP() << "rates and memory are measured without AddressSanitizer";
+#endif
     ScratchDirectory dir("web-viewers");
     make_replay(dir.path());
     // Taken in turns, the best of each: the machine's other work comes and goes (and with it
