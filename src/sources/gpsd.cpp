@@ -222,6 +222,19 @@ void GpsdDecoder::mark_epoch() {
     epoch_nanoseconds_ = time.tv_nsec;
 }
 
+// A TPV or SKY with no other object inside: the only lines the display reads. gps_unpack() reads
+// object after object until one fails in its own way, and on some objects it does not move on
+// (objects inside objects, such as a DEVICES list with a field it does not know): it would read
+// the same place for ever. Other lines, and lines with a second class inside, are not given to it.
+static bool is_lone_tpv_or_sky(std::string_view object) {
+    constexpr std::string_view kClass = "\"class\":";
+    const auto at = object.find(kClass);
+    if (at == std::string_view::npos || object.find(kClass, at + 1) != std::string_view::npos)
+        return false;
+    const std::string_view value = object.substr(at + kClass.size());
+    return value.starts_with("\"TPV\"") || value.starts_with("\"SKY\"");
+}
+
 // libgps reads the line into gps_data_t; false unless it was one whole object, which libgps's
 // gps_unpack() does not say (it reads a cut line up to the cut), so the line is checked first.
 bool GpsdDecoder::parse(std::string_view json_line) {
@@ -234,7 +247,7 @@ bool GpsdDecoder::parse(std::string_view json_line) {
     if (!parsed_->check.is_one_object(parsed_->line, object.size())) return false;
     gps_data_t& data = parsed_->data;
     data.set = 0;
-    gpsd_library().gps_unpack(parsed_->line, &data);
+    if (is_lone_tpv_or_sky(object)) gpsd_library().gps_unpack(parsed_->line, &data);
     return true;
 }
 
