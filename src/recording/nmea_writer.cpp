@@ -96,7 +96,7 @@ bool has_date(const FixReport& f) {
 }
 
 bool has_position(const FixReport& f) {
-    return f.has_position && usable(f.latitude_deg, -90, 90.0000001) &&
+    return f.has_position && std::isfinite(f.latitude_deg) && std::abs(f.latitude_deg) <= 90 &&
            usable(f.longitude_deg, -540, 540);
 }
 
