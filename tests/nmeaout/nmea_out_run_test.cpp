@@ -29,17 +29,8 @@ namespace orbiline {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::lines_of;
 using testing::read_file;
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 bool checksum_ok(const std::string& s) {
     const std::size_t star = s.find('*');

@@ -29,19 +29,10 @@ namespace orbiline {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::lines_of;
 using testing::read_file;
 
 const fs::path kCaptures = fs::path(ORBILINE_SOURCE_DIR) / "tests/data/nmea";
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 using testing::position_row;
 

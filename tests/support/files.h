@@ -2,11 +2,15 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace orbiline::testing {
 
 // The whole content of a file ("" when it cannot be read).
 std::string read_file(const std::filesystem::path& path);
+
+// The lines of a text, each without its line end (LF or CR LF).
+std::vector<std::string> lines_of(const std::string& text);
 
 // A fresh directory named after the running test, removed when the object goes.
 class ScratchDirectory {
