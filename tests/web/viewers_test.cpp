@@ -1,6 +1,7 @@
 // Fifty viewers and one that never reads, on a replay as fast as it goes: the replay keeps its
 // rate and the program its memory.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -67,6 +68,14 @@ double main_thread_seconds(pid_t pid) {
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// The processors this test may run on (fewer than the machine's under taskset or a CI quota).
+int processors_of_this_test() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
+}
+
 struct ReplayRun {
     double seconds = 0;
     double main_cpu = 0;
@@ -127,17 +136,26 @@ TEST(ManyViewers, ReplayKeepsItsRateAndMemory) {
     // the processor time the replay itself takes, by a fifth and more).
     // The replay itself grows (PROJ is loaded at the first fix); the viewers add nothing to that
     // once they are connected.
-    double alone = 1e9, watched = 1e9;
+    double alone = 1e9, watched = 1e9, alone_cpu = 1e9, watched_cpu = 1e9;
     long alone_growth = 1L << 30, watched_growth = 0;
     for (int round = 0; round < 8; ++round) {
         const ReplayRun a = replay(dir.path(), 0);
         const ReplayRun w = replay(dir.path(), kViewers);
         alone = std::min(alone, a.seconds);
         watched = std::min(watched, w.seconds);
+        alone_cpu = std::min(alone_cpu, a.main_cpu);
+        watched_cpu = std::min(watched_cpu, w.main_cpu);
         alone_growth = std::min(alone_growth, a.growth_kb);
         watched_growth = std::max(watched_growth, w.growth_kb);
     }
-    EXPECT_LT(watched, alone * 1.10) << "alone " << alone << " s, watched " << watched << " s";
+    // The display and the recorders do no more work for the viewers...
+    EXPECT_LT(watched_cpu, alone_cpu * 1.20)
+        << "main thread " << alone_cpu << " s alone, " << watched_cpu << " s watched";
+    // ...and, where the server and this test's fifty clients have processors of their own, take
+    // no longer (on two processors the clients themselves take the replay's time).
+    if (processors_of_this_test() >= 4) {
+        EXPECT_LT(watched, alone * 1.10) << "alone " << alone << " s, watched " << watched << " s";
+    }
     EXPECT_LT(watched_growth, alone_growth + 1024)
         << "grew " << alone_growth << " kB alone, " << watched_growth << " kB watched";
 }
