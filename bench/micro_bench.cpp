@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/numbers.h"
-#include "console/screen.h"
+#include "base/numbers.h"
+#include "canvas/screen.h"
 #include "control/sentence.h"
 #include "fix/datum.h"
-#include "fix/status_panel.h"
+#include "status/status_panel.h"
 #include "recording/gpx_track.h"
 #include "recording/nmea_writer.h"
 #include "robustness/running_program.h"

@@ -17,11 +17,11 @@
 #include <memory>
 #include <string>
 
-#include "console/lit_colour.h"
-#include "console/output_file.h"
-#include "console/png.h"
-#include "console/shared_library.h"
-#include "console/stop_signals.h"
+#include "canvas/lit_colour.h"
+#include "platform/output_file.h"
+#include "platform/png.h"
+#include "platform/shared_library.h"
+#include "platform/stop_signals.h"
 #include "control/program.h"
 #include "control/serial_speed.h"
 #include "control/startup.h"

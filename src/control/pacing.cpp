@@ -1,6 +1,6 @@
 #include "control/pacing.h"
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 #include "control/program.h"
 
 namespace orbiline {

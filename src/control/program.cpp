@@ -1,6 +1,6 @@
 #include "control/program.h"
 
-#include "console/stop_signals.h"
+#include "platform/stop_signals.h"
 
 namespace orbiline {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "console/channel.h"
-#include "console/host.h"
-#include "console/keyboard.h"
-#include "console/keyscript.h"
-#include "console/screen.h"
-#include "console/stop_signals.h"
+#include "platform/channel.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "canvas/screen.h"
+#include "platform/stop_signals.h"
 #include "control/config.h"
 #include "control/pacing.h"
 #include "control/recovery.h"

@@ -7,7 +7,7 @@
 #pragma once
 #include <string_view>
 
-#include "console/errors.h"
+#include "base/errors.h"
 
 namespace orbiline {
 

@@ -3,10 +3,10 @@
 #include "control/pacing.h"
 #include "control/program.h"
 #include "control/recovery.h"
-#include "fix/status_panel.h"
+#include "status/status_panel.h"
 #include "recording/log_files.h"
 #include "recording/nmea_out.h"
-#include "sources/fix_report_display.h"
+#include "fix/fix_report_display.h"
 #include "sources/gpsd_source.h"
 
 namespace orbiline {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 #include "sources/gpsd.h"
 #include "sources/nmea.h"
 #include "sources/receiver_sentence.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 #include "control/program.h"
 #include "control/recovery.h"
 #include "control/serial_speed.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "console/shared_library.h"
+#include "platform/shared_library.h"
 #include "control/program.h"
 
 namespace orbiline {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 
 namespace orbiline {
 

@@ -1,6 +1,6 @@
 // The headless host: no window, no sound, the real clock. Keys come only from the key script.
 #pragma once
-#include "console/host.h"
+#include "platform/host.h"
 
 namespace orbiline {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/output_file.h"
-#include "console/png.h"
+#include "platform/output_file.h"
+#include "platform/png.h"
 #include "hosts/headless_host.h"
 #include "hosts/sdl_library.h"
 

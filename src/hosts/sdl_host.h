@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host.h"
-#include "console/lit_colour.h"
+#include "platform/host.h"
+#include "canvas/lit_colour.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

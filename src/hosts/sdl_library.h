@@ -4,7 +4,7 @@
 #pragma once
 #include <SDL.h>
 
-#include "console/shared_library.h"
+#include "platform/shared_library.h"
 
 namespace orbiline {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 
 namespace orbiline {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "console/host.h"
+#include "platform/host.h"
 #include "hosts/web_server.h"
 #include "hosts/web_shared.h"
 

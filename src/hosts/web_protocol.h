@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/host.h"
+#include "platform/host.h"
 #include "hosts/web_shared.h"
 
 namespace orbiline {

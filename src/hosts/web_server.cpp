@@ -23,7 +23,7 @@
 #include <set>
 #include <thread>
 
-#include "console/png.h"
+#include "platform/png.h"
 #include "hosts/web_page.h"
 #include "hosts/web_protocol.h"
 

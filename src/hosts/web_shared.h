@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "console/host.h"
-#include "console/screen.h"
+#include "platform/host.h"
+#include "canvas/screen.h"
 
 namespace orbiline {
 

@@ -1,6 +1,6 @@
 #include "plot/frame.h"
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 #include "control/program.h"
 
 namespace orbiline {

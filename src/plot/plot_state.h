@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/screen.h"
+#include "canvas/screen.h"
 
 namespace orbiline {
 

@@ -2,7 +2,7 @@
 
 #include <cfloat>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 #include "control/program.h"
 #include "plot/frame.h"
 #include "plot/geometry.h"

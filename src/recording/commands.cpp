@@ -4,7 +4,7 @@
 
 #include "control/program.h"
 #include "control/recovery.h"
-#include "fix/status_panel.h"
+#include "status/status_panel.h"
 #include "fix/time_date.h"
 #include "plot/track.h"
 #include "recording/log_files.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 
 namespace orbiline {
 

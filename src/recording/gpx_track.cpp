@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "console/errors.h"
-#include "console/file_channel.h"
-#include "console/output_file.h"
+#include "base/errors.h"
+#include "platform/file_channel.h"
+#include "platform/output_file.h"
 #include "recording/gpx_text.h"
 
 namespace orbiline {

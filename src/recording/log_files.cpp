@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 #include "control/program.h"
 #include "control/recovery.h"
 #include "control/sentence.h"

@@ -16,7 +16,7 @@
 #include <system_error>
 #include <utility>
 
-#include "console/file_channel.h"
+#include "platform/file_channel.h"
 
 namespace orbiline {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "satellites/receiver_rows.h"
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 
 namespace orbiline {
 

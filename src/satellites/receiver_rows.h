@@ -18,7 +18,7 @@
 
 #include "fix/display_fix.h"
 #include "fix/position_forms.h"
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 
 namespace orbiline {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 #include "control/program.h"
 #include "satellites/channel_table.h"
 #include "satellites/plot_area.h"

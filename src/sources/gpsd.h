@@ -21,7 +21,7 @@
 #include <memory>
 #include <string_view>
 
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 
 namespace orbiline {
 

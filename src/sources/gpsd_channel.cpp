@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "sources/gpsd_library.h"
 
 namespace orbiline {

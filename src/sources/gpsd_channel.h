@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "console/file_channel.h"
+#include "platform/file_channel.h"
 #include "sources/gpsd_connection.h"
 
 namespace orbiline {

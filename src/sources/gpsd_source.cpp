@@ -2,7 +2,7 @@
 
 #include "control/program.h"
 #include "recording/log_files.h"
-#include "sources/fix_report_display.h"
+#include "fix/fix_report_display.h"
 #include "sources/gpsd_channel.h"
 
 namespace orbiline {

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 #include "sources/nmea_epoch.h"
 
 namespace orbiline {

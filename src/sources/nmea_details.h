@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 #include "sources/nmea_fields.h"
 
 namespace orbiline {

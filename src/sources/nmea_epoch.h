@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 #include "sources/nmea_fields.h"
 #include "sources/nmea_sentences.h"
 

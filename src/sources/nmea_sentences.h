@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 #include "sources/nmea_details.h"
 #include "sources/nmea_fields.h"
 

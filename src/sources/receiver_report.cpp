@@ -5,7 +5,7 @@
 #include "fix/calendar.h"
 #include "fix/datum.h"
 #include "fix/field_text.h"
-#include "sources/fix_report_display.h"
+#include "fix/fix_report_display.h"
 #include "sources/receiver_sentence.h"
 
 namespace orbiline {

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "control/sentence.h"
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 
 namespace orbiline {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 #include "control/program.h"
 #include "fix/calendar.h"
 #include "fix/field_text.h"

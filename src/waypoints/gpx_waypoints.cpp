@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "console/stop_signals.h"
+#include "platform/stop_signals.h"
 #include "control/program.h"
 #include "fix/datum.h"
 

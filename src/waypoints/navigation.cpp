@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 #include "control/program.h"
 
 namespace orbiline {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orbiline;

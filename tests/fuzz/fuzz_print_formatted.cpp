@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/numbers.h"
-#include "console/screen.h"
+#include "base/numbers.h"
+#include "canvas/screen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "control/sentence.h"
 #include "robustness/running_program.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "robustness/running_program.h"
 #include "support/sentences.h"
 #include "waypoints/waypoint_file.h"

@@ -7,7 +7,7 @@
 
 #include "control/program.h"
 #include "control/startup.h"
-#include "fix/status_panel.h"
+#include "status/status_panel.h"
 #include "plot/frame.h"
 #include "plot/track.h"
 #include "support/fake_host.h"

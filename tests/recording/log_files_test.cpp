@@ -8,7 +8,7 @@
 
 #include "control/program.h"
 #include "control/recovery.h"
-#include "fix/status_panel.h"
+#include "status/status_panel.h"
 #include "sources/gpsd_source.h"
 #include "support/fake_host.h"
 #include "support/files.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "fix/datum.h"
-#include "sources/fix_report_display.h"
+#include "fix/fix_report_display.h"
 #include "sources/receiver_report.h"
 #include "support/sentences.h"
 

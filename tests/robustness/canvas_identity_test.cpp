@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "control/program.h"
 #include "robustness/reference_canvas.h"
 #include "robustness/running_program.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 
 namespace orbiline {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/screen.h"
+#include "canvas/screen.h"
 
 namespace orbiline::testing {
 

@@ -4,11 +4,11 @@
 
 #include "control/sentence.h"
 #include "control/startup.h"
-#include "fix/status_panel.h"
+#include "status/status_panel.h"
 #include "plot/frame.h"
 #include "plot/geometry.h"
 #include "recording/commands.h"
-#include "sources/fix_report_display.h"
+#include "fix/fix_report_display.h"
 #include "waypoints/waypoint_file.h"
 
 namespace orbiline::testing {

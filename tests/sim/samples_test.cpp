@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 #include "control/program.h"
 #include "sim/faults.h"
 #include "sim/receiver.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/numbers.h"
+#include "base/numbers.h"
 #include "control/sentence.h"
 #include "sim/receiver.h"
 #include "sim/route.h"

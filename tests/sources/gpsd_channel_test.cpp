@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/channel.h"
+#include "platform/channel.h"
 #include "sources/tcp_peer.h"
 
 namespace orbiline {

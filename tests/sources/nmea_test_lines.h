@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 #include "sources/nmea.h"
 
 namespace orbiline::testing {

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string_view>
 
-#include "console/host.h"
+#include "platform/host.h"
 
 namespace orbiline {
 

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/screen.h"
+#include "canvas/screen.h"
 #include "support/grey_png.h"
 #include "support/run_binary.h"
 

@@ -10,11 +10,11 @@
 #include <ostream>
 #include <unordered_map>
 
-#include "console/channel.h"
-#include "console/errors.h"
-#include "console/file_channel.h"
-#include "console/output_file.h"
-#include "console/shared_library.h"
+#include "platform/channel.h"
+#include "base/errors.h"
+#include "platform/file_channel.h"
+#include "platform/output_file.h"
+#include "platform/shared_library.h"
 #include "control/program.h"
 #include "export/line_kinds.h"
 #include "fix/datum.h"

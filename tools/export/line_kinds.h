@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sources/fix_report.h"
+#include "fix/fix_report.h"
 #include "sources/receiver_report.h"
 
 namespace orbiline {
