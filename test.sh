@@ -27,10 +27,8 @@ if [ -n "${CI:-}" ]; then
   # leaves the input that caused it in build-fuzz/.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORBILINE_FUZZ=ON -DORBILINE_SANITIZE=ON -DORBILINE_TOOLS=OFF -DORBILINE_TESTS=OFF
-  # nmea_out is left out for now: it finds an RMC without a position (status V with its time
-  # and date) that the writer makes and the decoder drops, which is still to be mended.
   fuzz_targets=(sentence numeric_value waypoints print_formatted nmea gpsd_json gpx_point gpx_waypoints
-    gpx_document)
+    gpx_document nmea_out)
   cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
   for target in "${fuzz_targets[@]}"; do
     work=$(mktemp -d)

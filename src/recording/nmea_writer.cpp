@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "recording/gpx_text.h"
@@ -90,9 +91,13 @@ bool has_time(const FixReport& f) {
            usable(f.second, 0, 61);
 }
 
+// A day the calendar has (no 31 June, no 29 February of a common year), in years of four digits.
 bool has_date(const FixReport& f) {
-    return f.has_date && f.year >= 1 && f.year <= 9999 && f.month >= 1 && f.month <= 12 &&
-           f.day >= 1 && f.day <= 31;
+    using namespace std::chrono;
+    return f.has_date && f.year >= 1 && f.year <= 9999 &&
+           year_month_day{year{f.year}, month{static_cast<unsigned>(f.month)},
+                          day{static_cast<unsigned>(f.day)}}
+               .ok();
 }
 
 bool has_position(const FixReport& f) {

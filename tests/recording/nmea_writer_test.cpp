@@ -314,6 +314,47 @@ void expect_same_satellites(const FixReport& got, const FixReport& sent) {
     }
 }
 
+// Only a day the calendar has is written, in the RMC's date field and the ZDA's, and the
+// program's own decoder takes every sentence of the cycle (it refuses 31 June and the like).
+struct DateCase {
+    int year, month, day;
+    const char* rmc_date;  // empty: no date written
+};
+
+class Dates : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(Dates, OnlyRealDaysAreWritten) {
+    const DateCase& c = GetParam();
+    FixReport f = drive_fix();
+    f.year = static_cast<std::int16_t>(c.year);
+    f.month = static_cast<std::int8_t>(c.month);
+    f.day = static_cast<std::int8_t>(c.day);
+    const std::string text = cycle_of(f);
+    std::string rmc, zda;
+    for (const std::string& line : lines_of(text)) {
+        if (line.rfind("$GPRMC", 0) == 0) rmc = line;
+        if (line.rfind("$GPZDA", 0) == 0) zda = line;
+    }
+    ASSERT_FALSE(rmc.empty());
+    EXPECT_EQ(fields_of(rmc)[9], c.rmc_date);
+    ASSERT_FALSE(zda.empty());
+    EXPECT_EQ(fields_of(zda)[2].empty(), *c.rmc_date == 0) << zda;
+    NmeaDecoder decoder;
+    FixReport epoch;
+    for (const std::string& line : lines_of(text)) {
+        EXPECT_NE(decoder.take_line(line, epoch), NmeaDecoder::Outcome::dropped) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NmeaCycle, Dates,
+                         ::testing::Values(DateCase{2024, 6, 30, "300624"},
+                                           DateCase{2024, 6, 31, ""},
+                                           DateCase{2024, 2, 29, "290224"},
+                                           DateCase{2023, 2, 29, ""}, DateCase{2100, 2, 29, ""},
+                                           DateCase{2000, 2, 29, "290200"},
+                                           DateCase{2024, 13, 1, ""}, DateCase{2024, -1, 1, ""},
+                                           DateCase{2024, 1, 0, ""}));
+
 // The program's own decoder reads every cycle back to the fix it came from.
 TEST(NmeaCycle, ReadsBackToTheFixItWasWrittenFrom) {
     std::vector<FixReport> sent;
