@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "fix/angle_text.h"
 #include "fix/calendar.h"
 #include "fix/datum.h"
 #include "fix/field_text.h"
@@ -70,18 +71,6 @@ void decode_time(std::string_view field, ReportUse use, FixReport& f) {
 
 }  // namespace
 
-bool decode_angle(std::string_view field, std::size_t degree_digits, char positive, char negative,
-                  double& degrees) {
-    if (field.empty() || (field[0] != positive && field[0] != negative)) return false;
-    const double d = numeric_value(field_piece(field, 2, degree_digits));
-    const double m = numeric_value(field_piece(field, 2 + degree_digits, 2));
-    const double tenths = numeric_value(field_piece(field, 4 + degree_digits, 3));
-    if (m >= 60 || tenths >= 600 || d < 0 || m < 0 || tenths < 0) return false;
-    degrees = d + m / 60 + tenths / 36000;
-    if (field[0] == negative) degrees = -degrees;
-    return true;
-}
-
 namespace {
 
 FixDimension dimension_of(std::string_view field) {
@@ -93,8 +82,9 @@ FixDimension dimension_of(std::string_view field) {
 void decode_position(const SentenceFields& fields, const DatumService& datum, ReceiverReport& r) {
     FixReport& f = r.fix;
     double lat = 0, lon = 0;
-    if (f.dimension == FixDimension::none || !decode_angle(fields[2], 2, 'N', 'S', lat) ||
-        !decode_angle(fields[3], 3, 'E', 'W', lon) || lat > 90 || lon > 180)
+    if (f.dimension == FixDimension::none ||
+        !signed_degrees(read_angle_text(fields[2], 2), 'N', 'S', lat) ||
+        !signed_degrees(read_angle_text(fields[3], 3), 'E', 'W', lon) || lat > 90 || lon > 180)
         return;
     if (r.datum == ReportDatum::tokyo) {
         const auto wgs = datum.tokyo_to_wgs84({lat, lon});

@@ -38,10 +38,4 @@ enum class ReportUse : std::uint8_t { gpx, nmea };
 void receiver_report(const SentenceFields& fields, const DatumService& datum, ReceiverReport& out,
                      ReportUse use = ReportUse::gpx);
 
-// Signed degrees of a position text (a sentence's field 2 or 3, a WAYPOI.DAT position): the
-// hemisphere letter, degree_digits of degrees, two of minutes, three of tenths of a second;
-// false when the letter is neither of the two or the minutes or seconds reach 60.
-bool decode_angle(std::string_view text, std::size_t degree_digits, char positive, char negative,
-                  double& degrees);
-
 }  // namespace orbiline

@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "control/program.h"
+#include "fix/angle_text.h"
 #include "fix/calendar.h"
 #include "fix/field_text.h"
 
@@ -43,13 +44,14 @@ float field_float(std::string_view text) {
     return static_cast<float>(numeric_value(text));
 }
 
-// Degrees, minutes and tenths of seconds of one position field, the hemisphere letter first.
+// Degrees, minutes and tenths of seconds of one position field as printed, the letter apart.
 void decode_angle(std::string_view field, std::size_t degree_digits, FixText& hemisphere,
                   float& degrees, float& minutes, float& seconds) {
-    hemisphere.assign(field_piece(field, 1, 1));
-    degrees = field_float(field_piece(field, 2, degree_digits));
-    minutes = field_float(field_piece(field, 2 + degree_digits, 2));
-    seconds = field_float(field_piece(field, 4 + degree_digits, 3)) / 10.0f;
+    const AngleText a = read_angle_text(field, degree_digits);
+    hemisphere.assign(a.letter);
+    degrees = static_cast<float>(a.degrees);
+    minutes = static_cast<float>(a.minutes);
+    seconds = static_cast<float>(a.tenths) / 10.0f;
 }
 
 void decode_position(const SentenceFields& fields, DisplayFix& fix) {

@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "control/program.h"
+#include "fix/angle_text.h"
 
 namespace orbiline {
 
@@ -14,22 +15,13 @@ constexpr int kDialX = 156, kDialY = 99;
 constexpr int kForwardMarkTop = 55;
 constexpr double kDegreesPerRadian = 57.29577951;
 
-// The numeric value of characters first to first + length - 1 (1-based); missing ones are empty.
-float part_value(std::string_view text, std::size_t first, std::size_t length) {
-    if (first > text.size()) return 0;
-    return static_cast<float>(numeric_value(text.substr(first - 1, length)));
-}
-
 // Seconds of arc of a coordinate text whose degrees take `degree_digits` characters after the
-// hemisphere letter; each term is a 32-bit real before they are added. Negative when `signed_`
-// and the letter is `negative`.
+// hemisphere letter; negative when `signed_` and the letter is `negative` (of either case).
 float seconds_of(std::string_view text, std::size_t degree_digits, bool signed_, char negative) {
-    const std::size_t minutes_at = 2 + degree_digits;
-    const float degrees = 3600 * part_value(text, 2, degree_digits);
-    const float minutes = 60 * part_value(text, minutes_at, 2);
-    const float seconds = part_value(text, minutes_at + 2, 3) / 10;
-    const float total = degrees + minutes + seconds;
-    const bool south_or_west = !text.empty() && (text[0] == negative || text[0] == negative + 32);
+    const AngleText angle = read_angle_text(text, degree_digits);
+    const float total = angle.seconds_of_arc();
+    const bool south_or_west =
+        angle.letter_is(negative) || angle.letter_is(static_cast<char>(negative + 32));
     return signed_ && south_or_west ? -total : total;
 }
 

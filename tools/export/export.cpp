@@ -10,15 +10,16 @@
 #include <ostream>
 #include <unordered_map>
 
-#include "platform/channel.h"
 #include "base/errors.h"
+#include "control/program.h"
+#include "export/line_kinds.h"
+#include "fix/angle_text.h"
+#include "fix/datum.h"
+#include "hosts/headless_host.h"
+#include "platform/channel.h"
 #include "platform/file_channel.h"
 #include "platform/output_file.h"
 #include "platform/shared_library.h"
-#include "control/program.h"
-#include "export/line_kinds.h"
-#include "fix/datum.h"
-#include "hosts/headless_host.h"
 #include "recording/gpx_text.h"
 #include "recording/gpx_track.h"
 #include "recording/nmea_writer.h"
@@ -84,6 +85,13 @@ std::string printable(std::string_view text) {
     for (char& c : shown)
         if (c < 0x20 || c > 0x7E) c = '?';
     return shown;
+}
+
+// Signed degrees of a WAYPOI.DAT position: any letter but `negative` counts as the positive one.
+bool waypoint_degrees(std::string_view text, std::size_t digits, char negative, double& degrees) {
+    const AngleText a = read_angle_text(text, digits);
+    if (a.letter.empty()) return false;
+    return signed_degrees(a, a.letter[0], negative, degrees);
 }
 
 std::string file_name_of(const std::string& path) {
@@ -270,15 +278,10 @@ class Exporter {
     }
 
     void write_dat_waypoint(const Waypoint& w) {
-        const auto signed_degrees = [](std::string_view text, std::size_t digits, char negative,
-                                       double& degrees) {
-            const char letter = text.empty() || text[0] == negative ? 'N' : text[0];
-            return decode_angle(text, digits, letter, negative, degrees);
-        };
         FixReport fix;
         double lat = 0, lon = 0;
-        if (!signed_degrees(w.latitude_text, 2, 'S', lat) ||
-            !signed_degrees(w.longitude_text, 3, 'W', lon) || lat > 90 || lon > 180) {
+        if (!waypoint_degrees(w.latitude_text, 2, 'S', lat) ||
+            !waypoint_degrees(w.longitude_text, 3, 'W', lon) || lat > 90 || lon > 180) {
             err_ << "orbiline-export: " << printable(o_.waypoint_file) << ": waypoint \""
                  << printable(w.name) << "\" left out: no position\n";
             return;
