@@ -8,6 +8,7 @@
 #include "fix/calendar.h"
 #include "sources/gpsd_library.h"
 #include "sources/json_object.h"
+#include "sources/satellite_merge.h"
 
 namespace orbiline {
 
@@ -121,25 +122,6 @@ SatelliteReport satellite_of(const satellite_t& seen) {
     satellite.used = seen.used;
     name_satellite(seen, satellite);
     return satellite;
-}
-
-// The same satellite seen on a second signal: the stronger signal, used if either is.
-void merge_signal(SatelliteReport& kept, const SatelliteReport& other) {
-    if (other.has_snr && (!kept.has_snr || other.snr_dbhz > kept.snr_dbhz)) {
-        kept.has_snr = true;
-        kept.snr_dbhz = other.snr_dbhz;
-    }
-    kept.used = kept.used || other.used;
-    for (std::size_t k = 0; k < other.signal_count && kept.signal_count < kept.signals.size(); ++k)
-        kept.signals[kept.signal_count++] = other.signals[k];
-    if (!kept.has_elevation && other.has_elevation) {
-        kept.has_elevation = true;
-        kept.elevation_deg = other.elevation_deg;
-    }
-    if (!kept.has_azimuth && other.has_azimuth) {
-        kept.has_azimuth = true;
-        kept.azimuth_deg = other.azimuth_deg;
-    }
 }
 
 void take_dop(double value, bool& has, double& kept) {
@@ -270,7 +252,7 @@ void GpsdDecoder::take_sky() {
         const auto same = std::find_if(satellites_.begin(), end,
                                        [&](const SatelliteReport& s) { return s.prn == seen.prn; });
         if (same != end) {
-            merge_signal(*same, seen);
+            merge_satellite(*same, seen);
         } else if (satellite_count_ < satellites_.size()) {
             satellites_[satellite_count_++] = seen;
         }

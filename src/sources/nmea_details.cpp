@@ -187,16 +187,4 @@ void mark_signal(std::uint8_t signal_id, SatelliteReport& sat) {
     sat.signals[0] = {signal_id, sat.has_snr, sat.snr_dbhz};
 }
 
-void merge_signals(SatelliteReport& old, const SatelliteReport& sat) {
-    for (std::size_t k = 0; k < sat.signal_count; ++k) {
-        const SignalReport& signal = sat.signals[k];
-        const auto end = old.signals.begin() + old.signal_count;
-        const bool known = std::any_of(old.signals.begin(), end, [&](const SignalReport& s) {
-            return s.signal_id == signal.signal_id;
-        });
-        if (!known && old.signal_count < old.signals.size())
-            old.signals[old.signal_count++] = signal;
-    }
-}
-
 }  // namespace orbiline

@@ -53,7 +53,5 @@ void gather_details(NmeaEpochDetails& e, const NmeaSentence& s);
 void complete_details(const NmeaEpochDetails& e, FixReport& out);
 // A satellite's signal, when the GSV named one, as the first of its signals.
 void mark_signal(std::uint8_t signal_id, SatelliteReport& sat);
-// Adds the signals `sat` reports that `old` has not yet, in the order they come.
-void merge_signals(SatelliteReport& old, const SatelliteReport& sat);
 
 }  // namespace orbiline

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fix/calendar.h"
+#include "sources/satellite_merge.h"
 
 namespace orbiline {
 
@@ -91,24 +92,6 @@ void gather_used(NmeaEpoch& e, const NmeaSentence& s) {
             e.used_set.insert(prn);
         }
     }
-}
-
-// A satellite reported again (another signal, another group) keeps its strongest signal and
-// whatever position either report gave.
-void merge_satellite(SatelliteReport& old, const SatelliteReport& sat) {
-    if (sat.has_snr && (!old.has_snr || sat.snr_dbhz > old.snr_dbhz)) {
-        old.has_snr = true;
-        old.snr_dbhz = sat.snr_dbhz;
-    }
-    if (!old.has_elevation && sat.has_elevation) {
-        old.has_elevation = true;
-        old.elevation_deg = sat.elevation_deg;
-    }
-    if (!old.has_azimuth && sat.has_azimuth) {
-        old.has_azimuth = true;
-        old.azimuth_deg = sat.azimuth_deg;
-    }
-    merge_signals(old, sat);
 }
 
 void gather_in_view(NmeaEpoch& e, const NmeaSentence& s) {
