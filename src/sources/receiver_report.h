@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "control/sentence.h"
 #include "fix/fix_report.h"
+#include "sources/receiver_sentence.h"
 
 namespace orbiline {
 
