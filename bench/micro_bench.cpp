@@ -12,9 +12,9 @@
 
 #include "base/numbers.h"
 #include "canvas/screen.h"
+#include "control/fix_update.h"
 #include "control/sentence.h"
 #include "fix/datum.h"
-#include "status/status_panel.h"
 #include "recording/gpx_track.h"
 #include "recording/nmea_writer.h"
 #include "robustness/running_program.h"

@@ -1,12 +1,12 @@
 #include "control/sentence.h"
 
+#include "control/fix_update.h"
 #include "control/pacing.h"
 #include "control/program.h"
 #include "control/recovery.h"
-#include "status/status_panel.h"
+#include "fix/fix_report_display.h"
 #include "recording/log_files.h"
 #include "recording/nmea_out.h"
-#include "fix/fix_report_display.h"
 #include "sources/gpsd_source.h"
 
 namespace orbiline {

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "platform/shared_library.h"
-#include "control/program.h"
 
 namespace orbiline {
 
@@ -117,10 +116,10 @@ std::optional<LatLon> DatumService::wgs84_to_tokyo(LatLon wgs84) const {
     return impl().convert(wgs84, PJ_INV);
 }
 
-const DatumService& datum_service(Program& p) {
-    if (!p.datum) p.datum = std::make_unique<DatumService>();
-    p.datum->load();
-    return *p.datum;
+const DatumService& datum_service(std::unique_ptr<DatumService>& slot) {
+    if (!slot) slot = std::make_unique<DatumService>();
+    slot->load();
+    return *slot;
 }
 
 }  // namespace orbiline

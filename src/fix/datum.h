@@ -35,9 +35,8 @@ class DatumService {
     mutable std::unique_ptr<Impl> impl_;  // made at the first use
 };
 
-struct Program;
-// The program's datum service, made and loaded at the first call (at start-up) and kept for the
-// run.
-const DatumService& datum_service(Program& p);
+// The program's datum service in `slot`, made and loaded at the first call (at start-up) and kept
+// there for the run.
+const DatumService& datum_service(std::unique_ptr<DatumService>& slot);
 
 }  // namespace orbiline

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "control/program.h"
+#include "fix/fix_state.h"
 
 namespace orbiline {
 
@@ -41,12 +41,6 @@ std::string compute_grid_locator(const FixState& fix) {
     const float e = std::floor(x), f = std::floor(y);
     return {locator_char('A', a), locator_char('A', b), locator_char('0', c),
             locator_char('0', d), locator_char('A', e), locator_char('A', f)};
-}
-
-void update_grid_locator(Program& p) {
-    p.fix.grid_locator = compute_grid_locator(p.fix);
-    p.screen.set_cursor(2, 40);
-    p.screen.print_formatted("GL=\\    \\", {p.fix.grid_locator}, false);
 }
 
 }  // namespace orbiline

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <optional>
 
-#include "control/program.h"
+#include "base/numbers.h"
 #include "fix/calendar.h"
 #include "fix/field_text.h"
 
@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::int32_t kJapanShift = 32400;  // nine hours
 constexpr std::int32_t kDay = 86400;
-// Columns for the clock's label: 36 to 38, before the grid locator's "GL=" at column 40.
-constexpr std::size_t kZoneRoom = 3;
 
 void take_received_time(FixState& fix, const DisplayFix& shown) {
     set_text(fix.time_mode, shown.time_mode.view());
@@ -130,47 +128,19 @@ void take_local_time(FixState& fix, const DisplayFix& shown) {
     fix.second = static_cast<std::int16_t>(local.tm_sec);
     fix.weekday = static_cast<std::int16_t>(local.tm_wday + 1);
     const std::string_view zone = local.tm_zone != nullptr ? local.tm_zone : "";
-    set_text(fix.time_label, !zone.empty() && zone.size() <= kZoneRoom ? zone : "Loc");
-}
-
-// The time's two-digit pieces, after the literal that leads them: their text fields are
-// exactly two columns wide, so the digits are printed as they are.
-void print_two_digits(Screen& screen, std::string_view lead, int n) {
-    const std::array<char, 2> digits = two_digit_text(n);
-    screen.print(lead);
-    screen.print(std::string_view(digits.data(), digits.size()));
-}
-
-// The time and its label from column 27 on. A receiver of today's label is as wide as the room,
-// so a shorter one writes over a longer one shown before.
-void show_clock(Program& p) {
-    const FixState& fix = p.fix;
-    Screen& screen = p.screen;
-    print_two_digits(screen, "", fix.hour);
-    print_two_digits(screen, ":", fix.minute);
-    print_two_digits(screen, ":", fix.second);
-    screen.print(" ");
-    if (!p.display_fix.utc_report) {
-        screen.print_line(fix.time_label);
-        return;
-    }
-    constexpr std::string_view kBlank = "   ";
-    static_assert(kBlank.size() == kZoneRoom);
-    screen.print(fix.time_label);
-    screen.print_line(kBlank.substr(0, kZoneRoom - std::min(kZoneRoom, fix.time_label.size())));
+    set_text(fix.time_label, !zone.empty() && zone.size() <= kTimeLabelRoom ? zone : "Loc");
 }
 
 }  // namespace
 
-void decode_time_and_date(Program& p) {
-    FixState& fix = p.fix;
-    const bool japan = p.time.japan_time == 1;
-    take_received_time(fix, p.display_fix);
-    if (p.display_fix.utc_report) {
-        if (p.time.local_time)
-            take_local_time(fix, p.display_fix);
+void decode_time_and_date(FixState& fix, const DisplayFix& shown, const TimeSettings& time) {
+    const bool japan = time.japan_time == 1;
+    take_received_time(fix, shown);
+    if (shown.utc_report) {
+        if (time.local_time)
+            take_local_time(fix, shown);
         else
-            take_utc(fix, p.display_fix);
+            take_utc(fix, shown);
         return;
     }
     fix.date_known = true;
@@ -180,29 +150,7 @@ void decode_time_and_date(Program& p) {
         keep_received_time(fix);
     if (fix.time_mode.empty()) set_text(fix.time_mode, "a");
     label_and_weekday(fix, japan);
-    roll_over_date(fix, p.display_fix);
-}
-
-void show_date_row(Program& p) {
-    const FixState& fix = p.fix;
-    Screen& screen = p.screen;
-    if (!fix.date_known) {
-        screen.set_cursor(2, 1);
-        screen.print("DATE..TIME=--/--/-- (---) ");
-        show_clock(p);
-        return;
-    }
-    const std::array<char, 2> year = two_digit_text(fix.year);
-    const std::array<char, 2> month = two_digit_text(fix.month);
-    const std::array<char, 2> day = two_digit_text(fix.day);
-    screen.set_cursor(2, 1);
-    screen.print_formatted("DATE..TIME=\\\\/\\\\/\\\\ (",
-                           {std::string_view(year.data(), 2), std::string_view(month.data(), 2),
-                            std::string_view(day.data(), 2)},
-                           false);
-    screen.print(day_name(p, fix.weekday));
-    screen.print(") ");
-    show_clock(p);
+    roll_over_date(fix, shown);
 }
 
 std::array<char, 2> two_digit_text(int n) {
@@ -210,14 +158,14 @@ std::array<char, 2> two_digit_text(int n) {
     return {static_cast<char>('0' + last / 10), static_cast<char>('0' + last % 10)};
 }
 
-std::string_view day_name(const Program& p, std::int16_t weekday) {
+std::string_view day_name(const TimeSettings& time, std::int16_t weekday) {
     if (weekday < 1 || weekday > 7) return "---";
-    return p.time.day_names[weekday - 1];
+    return time.day_names[weekday - 1];
 }
 
-void toggle_japan_time(Program& p) {
-    p.time.japan_time = p.time.japan_time == 1 ? 0 : 1;
-    p.time.local_time = !p.time.local_time;
+void toggle_japan_time(TimeSettings& time) {
+    time.japan_time = time.japan_time == 1 ? 0 : 1;
+    time.local_time = !time.local_time;
     tzset();  // the zone as the environment names it now
 }
 

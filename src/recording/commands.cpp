@@ -29,12 +29,12 @@ void arm_keys(Program& p, std::initializer_list<int> keys) {
 void attach_commands(Program& p) {
     KeyEvents& k = p.key_events;
     k.on_key(10, [&p] { exit_command(p); });
-    k.on_key(1, [&p] { toggle_hold(p); });
+    k.on_key(1, [&p] { toggle_hold(p.panel); });
     k.on_key(2, [&p] { write_comment(p); });
     k.on_key(3, [&p] { new_scale(p); });
     k.on_key(5, [&p] { toggle_log_writing(p); });
-    k.on_key(6, [&p] { toggle_speed_unit(p); });
-    k.on_key(7, [&p] { toggle_japan_time(p); });
+    k.on_key(6, [&p] { toggle_speed_unit(p.panel); });
+    k.on_key(7, [&p] { toggle_japan_time(p.time); });
     k.on_key(4, [&p] { toggle_receiver_page(p); });
     k.type_at_prompts(4);
     k.on_key(8, [&p] { toggle_sky_plot(p); });

@@ -82,7 +82,7 @@ std::string unconverted_datum_note(char letter) {
 
 void open_gpx_track(Program& p, const std::string& path) {
     try {
-        datum_service(p);
+        datum_service(p.datum);
         p.gpx.writer.open(path, GpxTrackWriter::Flush::every_point,
                           std::string("orbiline ") + ORBILINE_VERSION);
         p.gpx.path = path;

@@ -19,7 +19,7 @@ void show_fix_on_host(Program& p) {
     if (!p.host.wants_fix(!converted)) return;
     if (!converted) {
         try {
-            receiver_report(p.fields, datum_service(p), report);
+            receiver_report(p.fields, datum_service(p.datum), report);
         } catch (const std::runtime_error&) {
             return;  // PROJ cannot be had: the page's fix stays as it was
         }

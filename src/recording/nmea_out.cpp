@@ -23,7 +23,7 @@ const FixReport& report_of_fix(Program& p) {
 
 void open_nmea_out(Program& p, const NmeaTarget& target) {
     try {
-        datum_service(p);
+        datum_service(p.datum);
         p.nmea_out.output.open(target);
     } catch (const std::runtime_error& e) {
         throw ProgramEnd{2, std::string("orbiline: --nmea-out: ") + e.what()};

@@ -42,7 +42,7 @@ void keep_channels(ReceiverPageState& page, const DisplayFix& fix) {
 bool sentence_in_wgs84(Program& p) {
     ReceiverReport report;
     try {
-        receiver_report(p.fields, datum_service(p), report);
+        receiver_report(p.fields, datum_service(p.datum), report);
     } catch (const std::runtime_error&) {
         return false;  // no datum service: the page shows no position
     }

@@ -1,23 +1,32 @@
-// The fix update: everything done per accepted sentence, in its fixed order, and the status rows
-// 2 to 5 with the compass needle, speed bar and height marker. Also F1 (hold) and F6 (unit).
-// update_fix runs once per sentence: the date row, the position and the track plot, the other
-// status rows, then (unless held by F1 or catching up in live mode) the detail update with the
-// keys F1 F2 F3 F4 F6 F7 F8 F9 held, then the waypoint page and the log line. Key commands run
-// only at the check points between the steps; F4, F8 and F9 are armed only right after a detail
-// update.
-// The gauges remember what they drew last (PanelState) and erase only that.
+// The status rows 3 to 5 with the compass needle, speed bar and height marker; F1 (hold) and F6
+// (unit). The date row is in status/date_row.h; the order of a fix's steps is the main cycle's
+// (control/fix_update.h).
+// show_position takes the DisplayFix's position into the FixState and prints it on row 3 (only for
+// a fix with a valid position). update_status_panel prints the other rows for every sentence,
+// with a check point after each, and keeps in the FixState what the gauges read: height, speed,
+// heading, fix kind and precision class. The gauges remember what they drew last (PanelState)
+// and erase only that.
 #pragma once
+#include <cstdint>
+
+#include "canvas/screen.h"
+#include "fix/display_fix.h"
+#include "fix/fix_state.h"
+#include "platform/keyboard.h"
 
 namespace orbiline {
 
-struct Program;
-
-void update_fix(Program& p);
-void update_status_panel(Program& p);  // everything after the date row
-void draw_compass_needle(Program& p);
-void draw_speed_bar(Program& p);
-void draw_height_marker(Program& p);
-void toggle_hold(Program& p);        // F1
-void toggle_speed_unit(Program& p);  // F6
+void show_position(Screen& screen, FixState& fix, const DisplayFix& shown);
+// plot_scale: the track plot's km per grid square on row 2, read at its row's turn (F3 may change
+// it at an earlier check point).
+void update_status_panel(Screen& screen, KeyEvents& keys, FixState& fix, const PanelState& panel,
+                         const DisplayFix& shown, const float& plot_scale);
+// The needle is drawn only for a fix with a course and in plot mode 0; the "N" always.
+void draw_compass_needle(Screen& screen, PanelState& panel, const FixState& fix, bool has_course,
+                         std::int16_t plot_mode);
+void draw_speed_bar(Screen& screen, PanelState& panel, const FixState& fix);
+void draw_height_marker(Screen& screen, PanelState& panel, const FixState& fix);
+void toggle_hold(PanelState& panel);        // F1
+void toggle_speed_unit(PanelState& panel);  // F6
 
 }  // namespace orbiline

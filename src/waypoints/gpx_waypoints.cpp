@@ -179,7 +179,7 @@ void load_gpx_waypoints(Program& p) {
         p.waypoints = WaypointTable{};
         messages = "orbiline: cannot read " + path + "; no waypoints\n";
     } else {
-        messages = read_gpx_waypoints(path, text, datum_service(p), p.waypoints);
+        messages = read_gpx_waypoints(path, text, datum_service(p.datum), p.waypoints);
     }
     std::cerr << messages;
 }

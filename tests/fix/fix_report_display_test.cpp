@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "control/fix_update.h"
 #include "control/program.h"
 #include "control/startup.h"
-#include "status/status_panel.h"
 #include "plot/frame.h"
 #include "plot/geometry.h"
 #include "support/fake_host.h"

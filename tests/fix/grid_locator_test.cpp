@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "control/program.h"
 #include "fix/fix_state.h"
-#include "support/fake_host.h"
 
 namespace orbiline {
 namespace {
@@ -60,15 +58,6 @@ TEST(Locator, OutOfRangePositionsStayPrintable) {
         for (char ch : locator) EXPECT_TRUE(ch >= ' ' && ch <= '~') << static_cast<int>(ch);
     }
     EXPECT_EQ(compute_grid_locator(position(cases[0])).substr(0, 2), "|T");
-}
-
-TEST(Locator, UpdatePrintsAtRowTwoColumnForty) {
-    FakeHost host;
-    Program p(host);
-    p.fix = position({"N", 35, 39, 29.1f, "E", 139, 44, 28.8f, ""});
-    update_grid_locator(p);
-    EXPECT_EQ(p.fix.grid_locator, "PM95UP");
-    EXPECT_EQ(p.screen.read_text(2, 40, 9), "GL=PM95UP");
 }
 
 }  // namespace

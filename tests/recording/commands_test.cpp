@@ -5,9 +5,9 @@
 
 #include <functional>
 
+#include "control/fix_update.h"
 #include "control/program.h"
 #include "control/startup.h"
-#include "status/status_panel.h"
 #include "plot/frame.h"
 #include "plot/track.h"
 #include "support/fake_host.h"

@@ -2,13 +2,13 @@
 
 #include <fstream>
 
+#include "control/fix_update.h"
 #include "control/sentence.h"
 #include "control/startup.h"
-#include "status/status_panel.h"
+#include "fix/fix_report_display.h"
 #include "plot/frame.h"
 #include "plot/geometry.h"
 #include "recording/commands.h"
-#include "fix/fix_report_display.h"
 #include "waypoints/waypoint_file.h"
 
 namespace orbiline::testing {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "status/status_panel.h"
-#include "panel_fixture.h"
 #include "fix/fix_report_display.h"
+#include "status/status_panel.h"
+#include "support/panel_fixture.h"
 
 namespace orbiline {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "panel_fixture.h"
+#include "support/panel_fixture.h"
 
 namespace orbiline {
 namespace {
@@ -78,9 +78,9 @@ TEST(SpeedUnit, ToggleSwitchesBetweenKilometresAndKnots) {
     FakeHost host;
     Program p(host);
     EXPECT_EQ(p.panel.speed_factor, 1.0f);
-    toggle_speed_unit(p);
+    toggle_speed_unit(p.panel);
     EXPECT_EQ(p.panel.speed_factor, 0.5399568f);
-    toggle_speed_unit(p);
+    toggle_speed_unit(p.panel);
     EXPECT_EQ(p.panel.speed_factor, 1.0f);
 }
 

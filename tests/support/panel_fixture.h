@@ -1,11 +1,11 @@
 // A Program on the fake host that takes receiver sentences through the fix update, for the
-// status panel tests.
+// status panel and fix update tests.
 #pragma once
 #include <string>
 
+#include "control/fix_update.h"
 #include "control/program.h"
 #include "control/sentence.h"
-#include "status/status_panel.h"
 #include "support/fake_host.h"
 #include "support/sentences.h"
 

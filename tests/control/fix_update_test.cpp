@@ -1,3 +1,5 @@
+#include "control/fix_update.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,7 @@
 #include <vector>
 
 #include "status/status_panel.h"
-#include "panel_fixture.h"
+#include "support/panel_fixture.h"
 
 namespace orbiline {
 namespace {
@@ -81,7 +83,7 @@ TEST_F(FixUpdate, HeldDisplayKeepsLocatorAndGaugesWhileRowsChange) {
     const std::string locator = text(2, 40, 9);
     EXPECT_EQ(locator, "GL=QF56OD");
     const int bar_top = p.panel.bar_top;
-    toggle_hold(p);
+    toggle_hold(p.panel);
     EXPECT_EQ(p.panel.hold_display, 1);
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);
@@ -96,7 +98,7 @@ TEST_F(FixUpdate, HeldDisplayKeepsLocatorAndGaugesWhileRowsChange) {
         EXPECT_EQ(p.panel.bar_top, bar_top);
         EXPECT_EQ(p.panel.needle_tip->y, 23);
     }
-    toggle_hold(p);
+    toggle_hold(p.panel);
     EXPECT_EQ(p.panel.hold_display, 0);
     feed(moving(1));
     EXPECT_EQ(text(2, 40, 9), "GL=JJ00AA");
@@ -109,13 +111,13 @@ TEST_F(FixUpdate, ViewKeysRunOnlyRightAfterADetailUpdate) {
     std::vector<std::string> seen;  // the locator on screen each time the F9 command runs
     p.key_events.on_key(9, [&] { seen.push_back(text(2, 40, 9)); });
     p.key_events.hold(9);
-    toggle_hold(p);
+    toggle_hold(p.panel);
     ASSERT_TRUE(p.key_events.press(9));
     feed(moving(0));
     feed(moving(1));
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(p.key_events.state(9), KeyEvents::State::Held);
-    toggle_hold(p);
+    toggle_hold(p.panel);
     feed(moving(0));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "GL=QF56OD");
@@ -125,8 +127,8 @@ TEST_F(FixUpdate, ViewKeysRunOnlyRightAfterADetailUpdate) {
 TEST_F(FixUpdate, HeldDetailKeysRunRightAfterTheDetailUpdate) {
     // F6 pressed while held runs once the detail update has armed it again: the bar of this
     // update still shows kilometres per hour, the next sentence shows knots.
-    p.key_events.on_key(6, [&] { toggle_speed_unit(p); });
-    p.key_events.on_key(1, [&] { toggle_hold(p); });
+    p.key_events.on_key(6, [&] { toggle_speed_unit(p.panel); });
+    p.key_events.on_key(1, [&] { toggle_hold(p.panel); });
     p.key_events.arm(6);
     p.key_events.arm(1);
     p.key_events.hold(6);
