@@ -1,5 +1,6 @@
-// The display's view of a FixReport: one epoch of a receiver of today (NMEA, gpsd) turned into
-// the DisplayFix the display reads, with the texts printed the way the display prints them.
+// The display record, made here for every source. From a receiver of today (NMEA, gpsd): one
+// epoch's FixReport turned into the DisplayFix the display reads, with the texts printed the way
+// the display prints them.
 // - Position: signed, to degrees, minutes and tenths of seconds (rounded to the nearest tenth),
 //   with the hemisphere letters; the track may start at any valid position. An epoch without a
 //   valid position keeps the last one in the record and plots nothing.
@@ -13,14 +14,29 @@
 // - The eight channels: the used satellites, strongest signal first, then the strongest others
 //   in view; " SCAN " in view without a signal, " LOCK " with one, "in USE" used. A channel with
 //   no satellite shows number 0, no signal. An epoch without satellites leaves the table as it is.
+// From the receiver sentence: its printed fields (its side record) with every rule of this
+// receiver: unsigned positions with their letters apart (the track starts at the first latitude
+// beginning "N"), the printed texts as they come (quirks and all: minutes of 60, any letter),
+// and an empty channel field 11 leaving the table as it is.
 // The record is rewritten in place; nothing is allocated.
 #pragma once
+#include <string_view>
+
 #include "fix/display_fix.h"
 #include "fix/fix_report.h"
+#include "fix/sentence_fields.h"
 
 namespace orbiline {
 
 void fill_display_fix(const FixReport& report, DisplayFix& fix);
+
+// Fills the record from the receiver sentence's fields. An empty channel field (when field 11 has
+// data) becomes "AAAAA" in the fields; a character missing from a short channel field counts as
+// "A".
+void decode_receiver_sentence(SentenceFields& fields, DisplayFix& fix);
+
+// One channel field (a missing character counts as "A"), as the table and the sky plot read it.
+void decode_channel_field(std::string_view field, DisplayChannel& channel);
 
 // The precision class (1 to 17) of a dilution of precision, by the sky plot's class ranges of
 // the DOP rounded to the nearest whole number (1.05 is class 1, "1").
