@@ -3,8 +3,11 @@
 // of a second ("N3541234", "E13945123"). read_angle_text checks nothing: each piece is read as
 // the receiver prints it (a missing piece is 0), so the display can show any text as it came.
 // The users ask what they need of the pieces: the report signed degrees of a valid angle, the
-// plot and the waypoint page seconds of arc as 32-bit reals. Nothing is allocated.
+// plot and the waypoint page seconds of arc as 32-bit reals. arc_tenths goes the other way: the
+// pieces an angle in degrees is written with (the display's position, the simulator's texts).
+// Nothing is allocated.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -44,6 +47,18 @@ inline bool signed_degrees(const AngleText& a, char positive, char negative, dou
     if (!(a.letter_is(positive) || a.letter_is(negative)) || !a.in_range()) return false;
     degrees = a.letter_is(negative) ? -a.magnitude() : a.magnitude();
     return true;
+}
+
+// An angle's magnitude to the nearest tenth of a second of arc, and its pieces.
+struct ArcTenths {
+    long long tenths = 0;
+    long long degrees() const { return tenths / 36000; }
+    long long minutes() const { return tenths / 600 % 60; }
+    long long seconds_tenths() const { return tenths % 600; }
+};
+
+inline ArcTenths arc_tenths(double degrees) {
+    return {std::llround(std::abs(degrees) * 36000)};
 }
 
 }  // namespace orbiline

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "fix/angle_text.h"
 #include "fix/calendar.h"
 
 namespace orbiline {
@@ -29,12 +30,12 @@ void set_number_text(FixText& text, double value, int width, long lo, long hi) {
 // Degrees, minutes and seconds (to the nearest tenth) of an angle's magnitude.
 void set_angle(double degrees, char positive, char negative, FixText& hemisphere, float& d,
                float& m, float& s) {
-    const long long tenths = std::llround(std::abs(degrees) * 36000);
-    const char letter = degrees < 0 && tenths != 0 ? negative : positive;
+    const ArcTenths arc = arc_tenths(degrees);
+    const char letter = degrees < 0 && arc.tenths != 0 ? negative : positive;
     hemisphere.assign(std::string_view(&letter, 1));
-    d = static_cast<float>(tenths / 36000);
-    m = static_cast<float>(tenths / 600 % 60);
-    s = static_cast<float>(tenths % 600) / 10.0f;
+    d = static_cast<float>(arc.degrees());
+    m = static_cast<float>(arc.minutes());
+    s = static_cast<float>(arc.seconds_tenths()) / 10.0f;
 }
 
 void fill_position(const FixReport& r, DisplayFix& fix) {

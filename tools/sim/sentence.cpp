@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fix/angle_text.h"
+
 namespace orbiline::sim {
 
 namespace {
@@ -14,10 +16,10 @@ int tens(double degrees) {
 }
 
 std::string angle_text(char hemisphere, double degrees, int degree_digits) {
-    const long long tenths = std::llround(std::abs(degrees) * 36000);
+    const ArcTenths arc = arc_tenths(degrees);
     char text[32];
     std::snprintf(text, sizeof text, "%c%0*lld%02lld%03lld", hemisphere, degree_digits,
-                  tenths / 36000, tenths / 600 % 60, tenths % 600);
+                  arc.degrees(), arc.minutes(), arc.seconds_tenths());
     return text;
 }
 
