@@ -1,17 +1,14 @@
 #include "control/fix_update.h"
 
 #include "control/program.h"
+#include "control/views.h"
 #include "fix/time_date.h"
-#include "plot/track.h"
 #include "recording/commands.h"
 #include "recording/gpx_recording.h"
 #include "recording/host_fix.h"
 #include "recording/log_files.h"
-#include "satellites/channel_table.h"
-#include "satellites/receiver_page.h"
 #include "status/date_row.h"
 #include "status/status_panel.h"
-#include "waypoints/waypoint_page.h"
 
 namespace orbiline {
 

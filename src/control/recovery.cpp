@@ -4,7 +4,7 @@
 
 #include "control/program.h"
 #include "control/startup.h"
-#include "plot/track.h"
+#include "control/views.h"
 
 namespace orbiline {
 

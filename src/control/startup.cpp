@@ -10,12 +10,11 @@
 #include "control/program.h"
 #include "control/recovery.h"
 #include "control/serial_speed.h"
-#include "plot/frame.h"
+#include "control/views.h"
 #include "plot/geometry.h"
 #include "recording/commands.h"
 #include "recording/log_files.h"
 #include "sources/gpsd_source.h"
-#include "waypoints/waypoint_file.h"
 
 namespace orbiline {
 
@@ -402,7 +401,7 @@ void start_running(Program& p) {
     p.screen.clear();
     print_title(p);
     draw_screen_frame(p);
-    init_ellipsoid(p);
+    init_ellipsoid(p.plot);
     open_channels(p);
     if (p.config.live() && !p.config.nmea_receiver && !p.config.gpsd_source)
         send_receiver_command(p);

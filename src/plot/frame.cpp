@@ -1,7 +1,6 @@
 #include "plot/frame.h"
 
 #include "base/numbers.h"
-#include "control/program.h"
 
 namespace orbiline {
 namespace {
@@ -26,40 +25,37 @@ void print_at(Screen& screen, int row, int col, std::string_view text) {
 
 }  // namespace
 
-void draw_screen_frame(Program& p) {
-    draw_compass_circle(p);
-    make_cursor_marker(p);  // its scratch place lies under the frame drawn next
-    draw_plot_grid(p);
-    draw_side_scales(p);
-    draw_bar_frames(p);
+void draw_screen_frame(Screen& screen, PlotState& plot, PanelState& panel, FrameSettings settings) {
+    draw_compass_circle(screen, panel, settings);
+    make_cursor_marker(screen, plot);  // its scratch place lies under the frame drawn next
+    draw_plot_grid(screen, plot);
+    draw_side_scales(screen, panel);
+    draw_bar_frames(screen);
 }
 
-void draw_compass_circle(Program& p) {
-    PanelState& panel = p.panel;
-    const float aspect = p.config.circle_aspect;
+void draw_compass_circle(Screen& screen, PanelState& panel, FrameSettings settings) {
+    const float aspect = settings.circle_aspect;
     panel.needle_length_y = 13;
     panel.needle_length_x = to_int16_saturated(13.0f / aspect);
-    panel.compass_radius = to_int16_saturated(15.0f * p.config.radius_factor);
-    p.screen.draw_circle(kCompassX, kCompassY, panel.compass_radius, kLit, aspect);
+    panel.compass_radius = to_int16_saturated(15.0f * settings.radius_factor);
+    screen.draw_circle(kCompassX, kCompassY, panel.compass_radius, kLit, aspect);
     panel.compass_x = kCompassX;
     panel.compass_y = kCompassY;
 }
 
-void make_cursor_marker(Program& p) {
+void make_cursor_marker(Screen& screen, PlotState& plot) {
     const int x1 = kAreaLeft, y1 = kFrameTop, x2 = x1 + 4, y2 = y1 + 4;
-    p.screen.draw_line(x1, y1, x2, y2, kMarkColour);
-    p.screen.draw_line(x1, y2, x2, y1, kMarkColour);
-    p.plot.cursor_marker = p.screen.save_block(x1, y1, x2, y2);
-    p.screen.clear_rect(x1, y1, x2, y2);
+    screen.draw_line(x1, y1, x2, y2, kMarkColour);
+    screen.draw_line(x1, y2, x2, y1, kMarkColour);
+    plot.cursor_marker = screen.save_block(x1, y1, x2, y2);
+    screen.clear_rect(x1, y1, x2, y2);
 }
 
-void draw_plot_grid(Program& p) {
-    draw_plot_grid_with(p, p.plot.grid_colour, p.plot.grid_style);
+void draw_plot_grid(Screen& screen, const PlotState& plot) {
+    draw_plot_grid_with(screen, plot, plot.grid_colour, plot.grid_style);
 }
 
-void draw_plot_grid_with(Program& p, int colour, std::uint16_t style) {
-    Screen& screen = p.screen;
-    const PlotState& s = p.plot;
+void draw_plot_grid_with(Screen& screen, const PlotState& s, int colour, std::uint16_t style) {
     for (int y = kFrameTop + s.grid_pitch_y; y < kFrameBottom; y += s.grid_pitch_y)
         screen.draw_line(kFrameLeft, y, kFrameRight, y, colour, style);
     for (int x = kFrameLeft + s.grid_pitch_x; x < kFrameRight; x += s.grid_pitch_x)
@@ -68,12 +64,11 @@ void draw_plot_grid_with(Program& p, int colour, std::uint16_t style) {
     screen.draw_box(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, kMarkColour);
 }
 
-void draw_side_scales(Program& p) {
-    Screen& screen = p.screen;
+void draw_side_scales(Screen& screen, const PanelState& panel) {
     screen.draw_box(25, 40, 50, 199, kScaleColour);
     screen.draw_box(468, 40, 493, 199, kScaleColour);
     draw_ticks(screen, 20, 25);
-    print_at(screen, 15, 1, p.panel.speed_half_scale_label);
+    print_at(screen, 15, 1, panel.speed_half_scale_label);
     screen.set_cursor(25, 3);
     screen.print("0");  // no line end: the bottom row must not scroll
     draw_ticks(screen, 493, 498);
@@ -82,11 +77,11 @@ void draw_side_scales(Program& p) {
     print_at(screen, 21, 63, "-400");
 }
 
-void draw_bar_frames(Program& p) {
+void draw_bar_frames(Screen& screen) {
     for (int i = 0; i < 4; ++i) {
         const int y1 = 184 - 40 * i, y2 = 191 - 40 * i;
-        p.screen.draw_box(527, y1, 581, y2, kMarkColour);
-        p.screen.draw_box(585, y1, 639, y2, kMarkColour);
+        screen.draw_box(527, y1, 581, y2, kMarkColour);
+        screen.draw_box(585, y1, 639, y2, kMarkColour);
     }
 }
 

@@ -4,19 +4,19 @@
 // at the latitude of the current fix; pixel_of uses whatever reference and factors hold.
 #pragma once
 #include "fix/fix_state.h"
+#include "plot/plot_state.h"
 
 namespace orbiline {
 
-struct Program;
-
 // The Bessel 1841 constants, used whatever datum the receiver reports.
-void init_ellipsoid(Program& p);
+void init_ellipsoid(PlotState& plot);
 // Metres per second of longitude and of latitude at fix.lat_decimal_degrees.
-void compute_radii(Program& p);
-// Metres per pixel from the plot scale, then the radii, then pixels per second of arc.
-void compute_plot_factors(Program& p);
+void compute_radii(PlotState& plot, const FixState& fix);
+// Metres per pixel from the plot scale (km per grid square), then the radii, then pixels per second
+// of arc.
+void compute_plot_factors(PlotState& plot, const FixState& fix, float plot_scale);
 // The projection of a position (unsigned seconds of arc) to pixels, halves to even. Values
 // beyond the 16-bit range are held at its limits, so the point is off-screen and never wraps.
-PixelPoint pixel_of(const Program& p, float lat_seconds, float lon_seconds);
+PixelPoint pixel_of(const PlotState& plot, float lat_seconds, float lon_seconds);
 
 }  // namespace orbiline

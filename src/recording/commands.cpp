@@ -4,13 +4,10 @@
 
 #include "control/program.h"
 #include "control/recovery.h"
-#include "status/status_panel.h"
+#include "control/views.h"
 #include "fix/time_date.h"
-#include "plot/track.h"
 #include "recording/log_files.h"
-#include "satellites/receiver_page.h"
-#include "satellites/sky_plot.h"
-#include "waypoints/waypoint_page.h"
+#include "status/status_panel.h"
 
 namespace orbiline {
 

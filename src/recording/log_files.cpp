@@ -7,7 +7,7 @@
 #include "control/program.h"
 #include "control/recovery.h"
 #include "control/sentence.h"
-#include "plot/track.h"
+#include "control/views.h"
 #include "recording/gpx_recording.h"
 
 namespace orbiline {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "control/program.h"
 #include "satellites/sky_plot.h"
 
 namespace orbiline {
@@ -42,15 +41,15 @@ ChannelPlace place_of(int k) {
 
 // The item's characters stay on its row; the cursor goes to the next row as the print's own end
 // of line would take it. The characters are kept, as the cells show them, for `printed`.
-void print_item(Program& p, PrintedItems& printed, int index, int row, int col,
+void print_item(const SatelliteFix& d, PrintedItems& printed, int index, int row, int col,
                 std::string_view format, int value) {
-    p.screen.set_cursor(row, col);
-    p.screen.print_formatted(format, {std::max(value, kSmallestShownAngle)}, false);
-    const int width = p.screen.cursor_row() == row ? p.screen.cursor_col() - col : 0;
-    p.screen.print_line("");
+    d.screen.set_cursor(row, col);
+    d.screen.print_formatted(format, {std::max(value, kSmallestShownAngle)}, false);
+    const int width = d.screen.cursor_row() == row ? d.screen.cursor_col() - col : 0;
+    d.screen.print_line("");
     auto& text = printed.texts[static_cast<std::size_t>(index)];
     if (width <= 0 || width > static_cast<int>(text.size()) ||
-        !p.screen.known_text(row, col,
+        !d.screen.known_text(row, col,
                              std::span<char>(text.data(), static_cast<std::size_t>(width))))
         printed.valid = false;
     printed.widths[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(width);
@@ -71,41 +70,41 @@ std::array<std::int16_t, 3> item_key(const DisplayChannel& channel) {
     return {channel.satellite, channel.elevation_deg, channel.azimuth_deg};
 }
 
-bool items_still_shown(const Program& p, const ChannelPlace& at, const PrintedItems& printed,
+bool items_still_shown(const SatelliteFix& d, const ChannelPlace& at, const PrintedItems& printed,
                        const DisplayChannel& channel) {
     if (!printed.valid || item_key(channel) != printed.values) return false;
     const auto places = item_places(at);
     int right = at.col;
     for (std::size_t i = 0; i < places.size(); ++i)
         right = std::max(right, places[i].col + printed.widths[i] - 1);
-    if (p.screen.cells_unchanged_since(printed.stamp, places.front().row, at.col, places.back().row,
+    if (d.screen.cells_unchanged_since(printed.stamp, places.front().row, at.col, places.back().row,
                                        right))
         return true;
     for (std::size_t i = 0; i < places.size(); ++i) {
         const std::string_view text(printed.texts[i].data(), printed.widths[i]);
-        if (!p.screen.shows(places[i].row, places[i].col, text)) return false;
+        if (!d.screen.shows(places[i].row, places[i].col, text)) return false;
     }
     return true;
 }
 
-void print_items(Program& p, const ChannelPlace& at, PrintedItems& printed,
+void print_items(const SatelliteFix& d, const ChannelPlace& at, PrintedItems& printed,
                  const DisplayChannel& channel) {
     printed.valid = true;
     printed.values = item_key(channel);
     const auto places = item_places(at);
-    print_item(p, printed, 0, places[0].row, places[0].col, "SV###", channel.satellite);
-    print_item(p, printed, 1, places[1].row, places[1].col, "EV####", channel.elevation_deg);
-    print_item(p, printed, 2, places[2].row, places[2].col, "DR####", channel.azimuth_deg);
-    printed.stamp = p.screen.change_stamp();
+    print_item(d, printed, 0, places[0].row, places[0].col, "SV###", channel.satellite);
+    print_item(d, printed, 1, places[1].row, places[1].col, "EV####", channel.elevation_deg);
+    print_item(d, printed, 2, places[2].row, places[2].col, "DR####", channel.azimuth_deg);
+    printed.stamp = d.screen.change_stamp();
 }
 
 // The state label of channel k; an index outside the table prints nothing and keeps the state.
-void show_state(Program& p, const ChannelPlace& at, int state_index) {
-    p.screen.set_cursor(at.first_row + 4, at.col);
+void show_state(const SatelliteFix& d, const ChannelPlace& at, int state_index) {
+    d.screen.set_cursor(at.first_row + 4, at.col);
     if (state_index < 1 || state_index > static_cast<int>(kStates.size())) return;
     const StateLabel& state = kStates[state_index - 1];
-    p.screen.print(state.label);
-    p.satellites.channel_state = state.number;
+    d.screen.print(state.label);
+    d.views.channel_state = state.number;
 }
 
 // The columns a channel's items, bar and state take beside at.col: the items are known to fit.
@@ -113,7 +112,7 @@ constexpr int kChannelWidth = 7;
 
 // Whether the channel shows what its full update would draw from these values: its items and
 // bar were drawn from them, and nothing has been drawn into its cells since.
-bool channel_still_shown(const Program& p, const ChannelPlace& at, const ChannelDisplay& shown,
+bool channel_still_shown(const SatelliteFix& d, const ChannelPlace& at, const ChannelDisplay& shown,
                          const DisplayChannel& channel) {
     const PrintedItems& printed = shown.printed;
     if (!printed.valid || item_key(channel) != printed.values ||
@@ -122,53 +121,53 @@ bool channel_still_shown(const Program& p, const ChannelPlace& at, const Channel
     if (printed.widths[0] > kChannelWidth - 1 || printed.widths[1] > kChannelWidth ||
         printed.widths[2] > kChannelWidth)
         return false;
-    return p.screen.cells_unchanged_since(shown.whole_stamp, at.first_row, at.col, at.first_row + 4,
+    return d.screen.cells_unchanged_since(shown.whole_stamp, at.first_row, at.col, at.first_row + 4,
                                           at.col + kChannelWidth - 1);
 }
 
-void update_channel(Program& p, int k) {
+void update_channel(const SatelliteFix& d, int k) {
     const ChannelPlace at = place_of(k);
-    ChannelDisplay& shown = p.satellites.channels[k - 1];
+    ChannelDisplay& shown = d.views.channels[k - 1];
     PrintedItems& printed = shown.printed;
-    const DisplayChannel& channel = p.display_fix.channels[static_cast<std::size_t>(k - 1)];
-    if (!channel_still_shown(p, at, shown, channel)) {
-        if (items_still_shown(p, at, printed, channel))
-            p.screen.set_cursor(at.first_row + 3, 1);
+    const DisplayChannel& channel = d.display_fix.channels[static_cast<std::size_t>(k - 1)];
+    if (!channel_still_shown(d, at, shown, channel)) {
+        if (items_still_shown(d, at, printed, channel))
+            d.screen.set_cursor(at.first_row + 3, 1);
         else
-            print_items(p, at, printed, channel);
-        draw_signal_bar(p, k);
+            print_items(d, at, printed, channel);
+        draw_signal_bar(d, k);
     }
-    show_state(p, at, channel.state);
-    shown.whole_stamp = p.screen.change_stamp();
-    if (p.satellites.sky_plot_shown == 1 && !p.reception.fix_from_report) plot_satellite(p, k);
+    show_state(d, at, channel.state);
+    shown.whole_stamp = d.screen.change_stamp();
+    if (d.views.sky_plot_shown == 1 && !d.fix_from_report) plot_satellite(d, k);
 }
 
 }  // namespace
 
-void update_satellite_table(Program& p) {
-    if (!p.display_fix.has_channels) return;
-    SatelliteViews& views = p.satellites;
+void update_satellite_table(const SatelliteFix& d, KeyEvents& key_events) {
+    if (!d.display_fix.has_channels) return;
+    SatelliteViews& views = d.views;
     if (views.sky_plot_shown == 1 && views.sky_redraw_needed == 1) {
-        draw_sky_frame(p);
+        draw_sky_frame(d);
         views.sky_redraw_needed = 0;
     }
-    p.key_events.hold(8);
-    for (int k = 1; k <= static_cast<int>(views.channels.size()); ++k) update_channel(p, k);
-    if (views.sky_plot_shown == 1 && p.reception.fix_from_report) plot_every_satellite(p);
+    key_events.hold(8);
+    for (int k = 1; k <= static_cast<int>(views.channels.size()); ++k) update_channel(d, k);
+    if (views.sky_plot_shown == 1 && d.fix_from_report) plot_every_satellite(d);
 }
 
 // The old bar is erased and the new one drawn; a bar of the same length or longer at the same
 // place is only drawn again over it, a shorter one erases just the end the old one had beyond it.
 // A bar of the same length whose cells nothing has drawn into since is on the screen already.
-void draw_signal_bar(Program& p, int k) {
-    ChannelDisplay& shown = p.satellites.channels[k - 1];
+void draw_signal_bar(const SatelliteFix& d, int k) {
+    ChannelDisplay& shown = d.views.channels[k - 1];
     auto& box = shown.bar_box;
     const bool erase = shown.level != 0 && box[0] != 0;
     const Box old{box[0], box[1], box[2], box[3]};
-    const int level = p.display_fix.channels[static_cast<std::size_t>(k - 1)].level;
+    const int level = d.display_fix.channels[static_cast<std::size_t>(k - 1)].level;
     shown.level = static_cast<std::int16_t>(std::clamp(level, 0, kMaxLevel));
     if (shown.level == 0) {
-        if (erase) p.screen.fill_box(old.x1, old.y1, old.x2, old.y2, 0);
+        if (erase) d.screen.fill_box(old.x1, old.y1, old.x2, old.y2, 0);
         return;
     }
     const ChannelPlace at = place_of(k);
@@ -178,13 +177,13 @@ void draw_signal_bar(Program& p, int k) {
            static_cast<std::int16_t>(y1 + 5)};
     const Box bar{box[0], box[1], box[2], box[3]};
     const bool same = old.x1 == bar.x1 && old.y1 == bar.y1 && old.x2 == bar.x2 && old.y2 == bar.y2;
-    if (erase && same && p.screen.unchanged_since(shown.bar_stamp, bar.x1, bar.y1, bar.x2, bar.y2))
+    if (erase && same && d.screen.unchanged_since(shown.bar_stamp, bar.x1, bar.y1, bar.x2, bar.y2))
         return;  // the bar is on the screen as it was drawn
     if (erase && !same)
-        p.screen.refill_box(old, bar, kLit);
+        d.screen.refill_box(old, bar, kLit);
     else
-        p.screen.fill_box(bar.x1, bar.y1, bar.x2, bar.y2, kLit);
-    shown.bar_stamp = p.screen.change_stamp();
+        d.screen.fill_box(bar.x1, bar.y1, bar.x2, bar.y2, kLit);
+    shown.bar_stamp = d.screen.change_stamp();
 }
 
 }  // namespace orbiline

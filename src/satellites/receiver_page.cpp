@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "control/program.h"
+#include "canvas/view_area.h"
 #include "fix/datum.h"
-#include "satellites/plot_area.h"
 #include "sources/receiver_report.h"
 
 namespace orbiline {
@@ -39,38 +38,38 @@ void keep_channels(ReceiverPageState& page, const DisplayFix& fix) {
 }
 
 // The receiver sentence's fix in WGS-84; false when its datum could not be converted.
-bool sentence_in_wgs84(Program& p) {
+bool sentence_in_wgs84(const ReceiverPageView& v) {
     ReceiverReport report;
     try {
-        receiver_report(p.fields, datum_service(p.datum), report);
+        receiver_report(v.fields, datum_service(v.datum), report);
     } catch (const std::runtime_error&) {
         return false;  // no datum service: the page shows no position
     }
-    p.receiver.sentence_report = report.fix;
+    v.page.sentence_report = report.fix;
     return report.datum != ReportDatum::unknown;
 }
 
-std::string_view precision_range(const Program& p) {
-    const int c = p.display_fix.precision_class;
-    if (c < 1 || c > static_cast<int>(p.satellites.dop_labels.size())) return {};
-    std::string_view label = p.satellites.dop_labels[static_cast<std::size_t>(c - 1)];
+std::string_view precision_range(const ReceiverPageView& v) {
+    const int c = v.display_fix.precision_class;
+    if (c < 1 || c > static_cast<int>(v.dop_labels.size())) return {};
+    std::string_view label = v.dop_labels[static_cast<std::size_t>(c - 1)];
     while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
     while (!label.empty() && label.front() == ' ') label.remove_prefix(1);
     return label;
 }
 
-ReceiverPageInput page_input(Program& p) {
-    ReceiverPageState& page = p.receiver;
+ReceiverPageInput page_input(const ReceiverPageView& v) {
+    ReceiverPageState& page = v.page;
     ReceiverPageInput in;
-    if (p.reception.fix_from_report) {
-        keep_satellites(page, p.reception.epoch);
-        in.report = &p.reception.epoch;
+    if (v.fix_from_report) {
+        keep_satellites(page, v.epoch);
+        in.report = &v.epoch;
     } else {
-        keep_channels(page, p.display_fix);
-        in.position_converted = sentence_in_wgs84(p);
+        keep_channels(page, v.display_fix);
+        in.position_converted = sentence_in_wgs84(v);
         in.report = &page.sentence_report;
-        in.channels = &p.display_fix;
-        in.precision_range = precision_range(p);
+        in.channels = &v.display_fix;
+        in.precision_range = precision_range(v);
     }
     in.has_satellites = page.has_satellites;
     in.satellites = page.satellites.data();
@@ -78,27 +77,21 @@ ReceiverPageInput page_input(Program& p) {
     return in;
 }
 
-void print_page(Program& p) {
-    compose_receiver_page(page_input(p), p.receiver.text);
+void print_page(const ReceiverPageView& v) {
+    compose_receiver_page(page_input(v), v.page.text);
     for (int r = 0; r < kPageRows; ++r)
-        print_at(p, kFirstRow + r, kFirstColumn, p.receiver.text.row(r));
+        print_at(v.screen, kFirstRow + r, kFirstColumn, v.page.text.row(r));
 }
 
 }  // namespace
 
-void toggle_receiver_page(Program& p) {
-    p.key_events.disarm(8);
-    p.key_events.disarm(9);
-    toggle_view(p, p.receiver.receiver_page_shown, draw_receiver_page);
+void draw_receiver_page(const ReceiverPageView& page) {
+    clear_view_area(page.screen);
+    print_page(page);
 }
 
-void draw_receiver_page(Program& p) {
-    clear_view_area(p);
-    print_page(p);
-}
-
-void update_receiver_page(Program& p) {
-    if (p.receiver.receiver_page_shown == 1) print_page(p);
+void update_receiver_page(const ReceiverPageView& page) {
+    if (page.page.receiver_page_shown == 1) print_page(page);
 }
 
 }  // namespace orbiline

@@ -11,9 +11,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "platform/stop_signals.h"
-#include "control/program.h"
 #include "fix/datum.h"
+#include "platform/stop_signals.h"
 
 namespace orbiline {
 
@@ -170,16 +169,16 @@ std::string read_gpx_waypoints(std::string_view file_name, std::string_view gpx,
     return c.messages.str();
 }
 
-void load_gpx_waypoints(Program& p) {
-    const std::string& path = p.config.gpx_waypoint_file;
+void load_gpx_waypoints(const std::string& path, std::unique_ptr<DatumService>& datum,
+                        WaypointTable& table) {
     bool ok = false;
     const std::string text = read_whole(path, ok);
     std::string messages;
     if (!ok) {
-        p.waypoints = WaypointTable{};
+        table = WaypointTable{};
         messages = "orbiline: cannot read " + path + "; no waypoints\n";
     } else {
-        messages = read_gpx_waypoints(path, text, datum_service(p.datum), p.waypoints);
+        messages = read_gpx_waypoints(path, text, datum_service(datum), table);
     }
     std::cerr << messages;
 }

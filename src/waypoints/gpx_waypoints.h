@@ -8,6 +8,7 @@
 // that cannot be read or parsed leaves the table empty, as a missing WAYPOI.DAT does; what was
 // left out and why is told on standard error.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,12 @@
 
 namespace orbiline {
 
-struct Program;
 class DatumService;
 
-void load_gpx_waypoints(Program& p);
+// The table from the file at path; the datum service is made and loaded in `datum` when the file
+// could be read.
+void load_gpx_waypoints(const std::string& path, std::unique_ptr<DatumService>& datum,
+                        WaypointTable& table);
 // Fills table from the GPX text; returns the messages for the user (one per line, empty when
 // all went well).
 std::string read_gpx_waypoints(std::string_view file_name, std::string_view gpx,

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "base/numbers.h"
-#include "control/program.h"
 #include "fix/angle_text.h"
 
 namespace orbiline {
@@ -36,50 +35,49 @@ float bearing_of(float north, float east) {
     return static_cast<float>(east > 0 ? 90 - t : 270 - t);
 }
 
-void compute_offsets(Program& p, const Waypoint& point) {
-    Navigation& nav = p.nav;
-    const bool signed_ = p.fix.signed_position;
+void compute_offsets(const WaypointView& v, const Waypoint& point) {
+    Navigation& nav = v.nav;
+    const bool signed_ = v.fix.signed_position;
     nav.waypoint_lat_seconds = seconds_of(point.latitude_text, 2, signed_, 'S');
     nav.waypoint_lon_seconds = seconds_of(point.longitude_text, 3, signed_, 'W');
     nav.offset_north_km =
-        offset_km(nav.waypoint_lat_seconds, p.fix.lat_total_seconds, p.plot.metres_per_second_lat);
+        offset_km(nav.waypoint_lat_seconds, v.fix.lat_total_seconds, v.metres_per_second_lat);
     nav.offset_east_km =
-        offset_km(nav.waypoint_lon_seconds, p.fix.lon_total_seconds, p.plot.metres_per_second_lon);
+        offset_km(nav.waypoint_lon_seconds, v.fix.lon_total_seconds, v.metres_per_second_lon);
     nav.distance_km = std::sqrt(nav.offset_north_km * nav.offset_north_km +
                                 nav.offset_east_km * nav.offset_east_km);
 }
 
 }  // namespace
 
-void show_waypoint_direction(Program& p) {
-    Navigation& nav = p.nav;
-    compute_offsets(p, p.waypoints.entry(p.page.selected_waypoint));
+void show_waypoint_direction(const WaypointView& v) {
+    Navigation& nav = v.nav;
+    compute_offsets(v, v.waypoints.entry(v.page.selected_waypoint));
     nav.bearing = bearing_of(nav.offset_north_km, nav.offset_east_km);
-    nav.relative_direction = nav.bearing - p.fix.heading;
+    nav.relative_direction = nav.bearing - v.fix.heading;
     if (nav.relative_direction < 0) nav.relative_direction += 360;
-    p.screen.set_cursor(15, 40);
-    p.screen.print_formatted(" ###.## km", {nav.distance_km}, true);
-    p.screen.set_cursor(19, 10);
-    p.screen.print_formatted("Direction= ###", {nav.relative_direction}, true);
+    v.screen.set_cursor(15, 40);
+    v.screen.print_formatted(" ###.## km", {nav.distance_km}, true);
+    v.screen.set_cursor(19, 10);
+    v.screen.print_formatted("Direction= ###", {nav.relative_direction}, true);
     nav.arrow_direction = to_int16_saturated(nav.relative_direction);
-    draw_direction_arrow(p);
+    draw_direction_arrow(v.screen, nav);
 }
 
-void draw_forward_dial(Program& p) {
-    p.screen.draw_circle(kDialX, kDialY, p.nav.dial_radius, kLit, p.config.circle_aspect);
-    p.screen.set_cursor(7, 17);
-    p.screen.print_line("Forward");
+void draw_forward_dial(Screen& screen, const Navigation& nav, float circle_aspect) {
+    screen.draw_circle(kDialX, kDialY, nav.dial_radius, kLit, circle_aspect);
+    screen.set_cursor(7, 17);
+    screen.print_line("Forward");
 }
 
-void draw_direction_arrow(Program& p) {
-    Navigation& nav = p.nav;
-    if (nav.arrow_tip) p.screen.draw_line(nav.arrow_tip->x, nav.arrow_tip->y, kDialX, kDialY, 0);
+void draw_direction_arrow(Screen& screen, Navigation& nav) {
+    if (nav.arrow_tip) screen.draw_line(nav.arrow_tip->x, nav.arrow_tip->y, kDialX, kDialY, 0);
     const double a = nav.arrow_direction * kDegreesToRadians;
     const PixelPoint tip{to_int16(kDialX + std::sin(a) * nav.arrow_length_x),
                          to_int16(kDialY - std::cos(a) * nav.arrow_length_y)};
-    p.screen.draw_line(tip.x, tip.y, kDialX, kDialY, kLit);
+    screen.draw_line(tip.x, tip.y, kDialX, kDialY, kLit);
     nav.arrow_tip = tip;
-    p.screen.draw_line(kDialX, kDialY, kDialX, kForwardMarkTop);
+    screen.draw_line(kDialX, kDialY, kDialX, kForwardMarkTop);
 }
 
 }  // namespace orbiline

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "control/program.h"
-#include "waypoints/gpx_waypoints.h"
+#include "base/errors.h"
+#include "platform/channel.h"
 
 namespace orbiline {
 
@@ -24,10 +24,10 @@ void store_items(Waypoint& entry, std::array<Channel::FieldItem, kItems>& items)
 }
 
 // Reads one record; the items read before a failure are kept in the entry.
-void read_record(Program& p, Waypoint& entry) {
+void read_record(Channel& channel, Waypoint& entry) {
     std::array<Channel::FieldItem, kItems> items;
     try {
-        p.channel.read_fields(kWaypointChannel, kRecordKinds, items);
+        channel.read_fields(kWaypointChannel, kRecordKinds, items);
     } catch (const ChannelError&) {
         store_items(entry, items);
         throw;
@@ -46,38 +46,27 @@ void drop_if_blank(WaypointTable& table) {
 
 }  // namespace
 
-void load_waypoints(Program& p) {
-    if (!p.config.gpx_waypoint_file.empty()) {
-        load_gpx_waypoints(p);
-        return;
-    }
-    try {
-        open_waypoint_file(p);
-        read_waypoints(p);
-    } catch (const ChannelError& e) {
-        recover_error(p, e, ErrorSite::Waypoints);
-        if (p.channel.is_open(kWaypointChannel)) p.channel.close(kWaypointChannel);
-    }
+void open_waypoint_file(Channel& channel, const std::string& path) {
+    channel.open_input(kWaypointChannel, path);
 }
 
-void open_waypoint_file(Program& p) {
-    p.channel.open_input(kWaypointChannel, p.config.directory_prefix + p.config.waypoint_file_name);
-}
-
-void read_waypoints(Program& p) {
-    WaypointTable& table = p.waypoints;
+void read_waypoints(Channel& channel, WaypointTable& table) {
     table = WaypointTable{};
-    while (table.count < WaypointTable::kMax && !p.channel.at_end(kWaypointChannel)) {
+    while (table.count < WaypointTable::kMax && !channel.at_end(kWaypointChannel)) {
         ++table.count;
         try {
-            read_record(p, table.entry(table.count));
+            read_record(channel, table.entry(table.count));
         } catch (const ChannelError&) {
             drop_if_blank(table);
             throw;
         }
         drop_if_blank(table);
     }
-    p.channel.close(kWaypointChannel);
+    channel.close(kWaypointChannel);
+}
+
+void close_waypoint_file(Channel& channel) {
+    if (channel.is_open(kWaypointChannel)) channel.close(kWaypointChannel);
 }
 
 }  // namespace orbiline

@@ -3,8 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "control/program.h"
-#include "satellites/plot_area.h"
+#include "canvas/view_area.h"
 #include "waypoints/gpx_waypoints.h"
 #include "waypoints/navigation.h"
 
@@ -41,10 +40,10 @@ class CoordinateText {
 };
 
 // The names of entries first to first + 4 under their letters.
-void print_entry_names(Program& p, int row, std::string_view format, int first) {
-    const WaypointTable& table = p.waypoints;
-    p.screen.set_cursor(row, 10);
-    p.screen.print_formatted(
+void print_entry_names(const WaypointView& v, int row, std::string_view format, int first) {
+    const WaypointTable& table = v.waypoints;
+    v.screen.set_cursor(row, 10);
+    v.screen.print_formatted(
         format,
         {table.entry(first).name, table.entry(first + 1).name, table.entry(first + 2).name,
          table.entry(first + 3).name, table.entry(first + 4).name},
@@ -57,56 +56,53 @@ int selection_of_key(std::string_view key) {
     return c - 64;
 }
 
-void show_selected_point(Program& p, const Waypoint& point) {
-    p.screen.set_cursor(9, 36);
-    p.screen.print_formatted("   \\         \\", {point.name}, true);
-    print_line_at(p, 11, 39, CoordinateText(point.latitude_text, kLatitudePieces).view());
-    print_line_at(p, 13, 39, CoordinateText(point.longitude_text, kLongitudePieces).view());
+void show_selected_point(Screen& screen, const Waypoint& point) {
+    screen.set_cursor(9, 36);
+    screen.print_formatted("   \\         \\", {point.name}, true);
+    print_line_at(screen, 11, 39, CoordinateText(point.latitude_text, kLatitudePieces).view());
+    print_line_at(screen, 13, 39, CoordinateText(point.longitude_text, kLongitudePieces).view());
 }
 
 }  // namespace
 
-void toggle_waypoint_page(Program& p) {
-    p.key_events.disarm(8);
-    p.key_events.disarm(4);
-    toggle_view(p, p.page.waypoint_page_shown, draw_waypoint_page);
+void draw_waypoint_page(const WaypointView& v) {
+    Screen& screen = v.screen;
+    clear_view_area(screen);
+    print_line_at(screen, 5, 10, "WayPoint Information  ");
+    print_line_at(screen, 6, 10, "         < CAUTION! Don't USE for Navigation.>");
+    draw_forward_dial(screen, v.nav, v.circle_aspect);
+    print_at(screen, 8, 34, "-----  Point Name -----");
+    print_at(screen, 10, 34, "-----  Latitude   -----");
+    print_at(screen, 12, 34, "-----  Longitude  -----");
+    print_at(screen, 14, 34, "-----  Distance   -----");
+    print_line_at(screen, 21, 10, "< WayPoint Entry >");
+    print_entry_names(v, 22, "A:\\    \\ B:\\    \\ C:\\    \\ D:\\    \\ E:\\    \\", 1);
+    print_entry_names(v, 23, "F:\\    \\ G:\\    \\ H:\\    \\ I:\\    \\ J:\\    \\", 6);
 }
 
-void draw_waypoint_page(Program& p) {
-    clear_view_area(p);
-    print_line_at(p, 5, 10, "WayPoint Information  ");
-    print_line_at(p, 6, 10, "         < CAUTION! Don't USE for Navigation.>");
-    draw_forward_dial(p);
-    print_at(p, 8, 34, "-----  Point Name -----");
-    print_at(p, 10, 34, "-----  Latitude   -----");
-    print_at(p, 12, 34, "-----  Longitude  -----");
-    print_at(p, 14, 34, "-----  Distance   -----");
-    print_line_at(p, 21, 10, "< WayPoint Entry >");
-    print_entry_names(p, 22, "A:\\    \\ B:\\    \\ C:\\    \\ D:\\    \\ E:\\    \\", 1);
-    print_entry_names(p, 23, "F:\\    \\ G:\\    \\ H:\\    \\ I:\\    \\ J:\\    \\", 6);
-}
-
-void poll_waypoint_key(Program& p) {
-    const std::string key = p.keyboard.poll_key();
+void poll_waypoint_key(const WaypointView& v, Keyboard& keyboard) {
+    const std::string key = keyboard.poll_key();
     if (key.empty()) return;
-    WaypointPage& page = p.page;
+    WaypointPage& page = v.page;
     if (page.selected_waypoint != 0) page.last_selected_waypoint = page.selected_waypoint;
     const int choice = selection_of_key(key);
-    if (choice < 0 || choice > p.waypoints.count) {
+    if (choice < 0 || choice > v.waypoints.count) {
         page.selected_waypoint = page.last_selected_waypoint;
         return;
     }
     page.selected_waypoint = static_cast<std::int16_t>(choice);
-    draw_waypoint_page(p);
+    draw_waypoint_page(v);
 }
 
-void update_waypoint_page(Program& p) {
-    if (p.waypoints.count == 0) return;
-    poll_waypoint_key(p);
-    if (p.page.selected_waypoint == 0) return;
-    use_receiver_datum(p.waypoints.entry(p.page.selected_waypoint), p.fields[10]);
-    show_selected_point(p, p.waypoints.entry(p.page.selected_waypoint));
-    show_waypoint_direction(p);
+void update_waypoint_page(const WaypointView& v, Keyboard& keyboard,
+                          std::string_view datum_letter) {
+    if (v.waypoints.count == 0) return;
+    poll_waypoint_key(v, keyboard);
+    if (v.page.selected_waypoint == 0) return;
+    Waypoint& selected = v.waypoints.entry(v.page.selected_waypoint);
+    use_receiver_datum(selected, datum_letter);
+    show_selected_point(v.screen, selected);
+    show_waypoint_direction(v);
 }
 
 }  // namespace orbiline

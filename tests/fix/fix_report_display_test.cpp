@@ -7,7 +7,7 @@
 #include "control/fix_update.h"
 #include "control/program.h"
 #include "control/startup.h"
-#include "plot/frame.h"
+#include "control/views.h"
 #include "plot/geometry.h"
 #include "support/fake_host.h"
 
@@ -241,7 +241,7 @@ struct Display {
         p.config.plot_scale = 1;
         p.screen.clear();
         draw_screen_frame(p);
-        init_ellipsoid(p);
+        init_ellipsoid(p.plot);
         p.plot.origin_x = 259;
         p.plot.origin_y = 112;
     }

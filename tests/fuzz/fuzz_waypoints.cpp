@@ -11,10 +11,9 @@
 #include <string>
 
 #include "base/errors.h"
+#include "control/views.h"
 #include "robustness/running_program.h"
 #include "support/sentences.h"
-#include "waypoints/waypoint_file.h"
-#include "waypoints/waypoint_page.h"
 
 namespace {
 

@@ -42,7 +42,7 @@ TEST_F(Frame, CursorMarkerIsAnX) {
 TEST_F(Frame, SolidEraseLeavesOnlyTheFrame) {
     p.plot.grid_colour = 0;
     p.plot.grid_style = kSolid;
-    draw_plot_grid(p);
+    draw_plot_grid(p.screen, p.plot);
     for (int x = 56; x <= 462; ++x)
         for (int y : {59, 94, 129, 164}) EXPECT_FALSE(p.screen.pixel(x, y)) << x << "," << y;
     for (int y = 25; y <= 198; ++y)
@@ -109,7 +109,7 @@ TEST_P(Compass, GeometryFollowsTheCircleAspect) {
     p.screen.clear();
     p.config.circle_aspect = c.aspect;
     p.config.radius_factor = c.radius_factor;
-    draw_compass_circle(p);
+    draw_compass_circle(p.screen, p.panel, {p.config.circle_aspect, p.config.radius_factor});
     EXPECT_EQ(p.panel.compass_radius, c.radius);
     EXPECT_EQ(p.panel.needle_length_x, c.needle_x);
     EXPECT_EQ(p.panel.needle_length_y, 13);

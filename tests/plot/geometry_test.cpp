@@ -13,11 +13,11 @@ namespace {
 
 class Geometry : public ::testing::Test {
   protected:
-    void SetUp() override { init_ellipsoid(p); }
+    void SetUp() override { init_ellipsoid(p.plot); }
     void factors_at(double latitude, float scale) {
         p.fix.lat_decimal_degrees = latitude;
         p.config.plot_scale = scale;
-        compute_plot_factors(p);
+        compute_plot_factors(p.plot, p.fix, p.config.plot_scale);
     }
     FakeHost host;
     Program p{host};
@@ -73,10 +73,10 @@ TEST_F(Geometry, SixtySecondsEastAndNorth) {
     p.plot.origin_y = 112;
     p.plot.ref_lat_seconds = 128412.3f;
     p.plot.ref_lon_seconds = 502512.3f;
-    const PixelPoint at = pixel_of(p, 128412.3f + 60, 502512.3f + 60);
+    const PixelPoint at = pixel_of(p.plot, 128412.3f + 60, 502512.3f + 60);
     EXPECT_EQ(at.x, 337);
     EXPECT_EQ(at.y, 47);
-    const PixelPoint same = pixel_of(p, 128412.3f, 502512.3f);
+    const PixelPoint same = pixel_of(p.plot, 128412.3f, 502512.3f);
     EXPECT_EQ(same.x, 259);
     EXPECT_EQ(same.y, 112);
 }
@@ -96,7 +96,7 @@ TEST_P(Projection, RoundsHalvesToEvenAndHoldsAtTheLimits) {
     s.origin_y = 100;
     s.ref_lat_seconds = s.ref_lon_seconds = 1000;
     s.pixels_per_second_lon = s.pixels_per_second_lat = c.pixels_per_second;
-    const PixelPoint at = pixel_of(p, 1000 + c.lat_offset, 1000 + c.lon_offset);
+    const PixelPoint at = pixel_of(p.plot, 1000 + c.lat_offset, 1000 + c.lon_offset);
     EXPECT_EQ(at.x, c.x);
     EXPECT_EQ(at.y, c.y);
 }

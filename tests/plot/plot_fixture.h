@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "control/program.h"
+#include "control/views.h"
 #include "plot/frame.h"
 #include "plot/geometry.h"
 #include "plot/track.h"
@@ -46,7 +47,7 @@ class PlotTest : public ::testing::Test {
     static constexpr float kRefSeconds = 100000;
 
     void SetUp() override {
-        init_ellipsoid(p);
+        init_ellipsoid(p.plot);
         draw_screen_frame(p);
     }
 

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Clock, PromptDuration,
 TEST_F(PlotTest, ClearPlotAreaLeavesOnlyTheGrid) {
     p.screen.set_point(200, 150, 14);
     p.screen.set_point(106, 26, 14);  // between two dots of a grid line
-    clear_plot_area(p);
+    clear_plot_area(p.screen, p.plot);
     EXPECT_TRUE(lit_in_area().empty());
     EXPECT_FALSE(p.screen.pixel(106, 26));
     EXPECT_TRUE(p.screen.pixel(106, 28));

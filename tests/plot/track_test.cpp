@@ -248,7 +248,7 @@ TEST_F(PlotTest, ViewShownFollowsBothFlags) {
 // meanwhile, and the pixels left when it moves on are those of a run without the repeated fix.
 TEST_F(PlotTest, MarkerThatStaysIsWholeAndLeavesTheSamePixelsWhenItMoves) {
     Program q{host};
-    init_ellipsoid(q);
+    init_ellipsoid(q.plot);
     draw_screen_frame(q);
     for (Program* r : {&p, &q}) {
         PlotState& s = r->plot;
@@ -286,7 +286,7 @@ TEST_F(PlotTest, MarkerOnlyWhereItsBoxFitsTheFrame) {
         p.plot.cursor_shown = 0;
         p.plot.track_x = static_cast<std::int16_t>(c.x);
         p.plot.track_y = static_cast<std::int16_t>(c.y);
-        draw_cursor(p);
+        draw_cursor(p.screen, p.plot);
         EXPECT_EQ(p.plot.cursor_shown, c.marker ? 1 : 0) << c.x << "," << c.y;
         if (c.marker) {
             EXPECT_TRUE(p.screen.pixel(c.x - 2, c.y + 2)) << c.x << "," << c.y;

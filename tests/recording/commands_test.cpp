@@ -8,8 +8,7 @@
 #include "control/fix_update.h"
 #include "control/program.h"
 #include "control/startup.h"
-#include "plot/frame.h"
-#include "plot/track.h"
+#include "control/views.h"
 #include "support/fake_host.h"
 #include "support/sentences.h"
 

@@ -5,11 +5,10 @@
 #include "control/fix_update.h"
 #include "control/sentence.h"
 #include "control/startup.h"
+#include "control/views.h"
 #include "fix/fix_report_display.h"
-#include "plot/frame.h"
 #include "plot/geometry.h"
 #include "recording/commands.h"
-#include "waypoints/waypoint_file.h"
 
 namespace orbiline::testing {
 
@@ -23,7 +22,7 @@ RunningProgram::RunningProgram() {
     p.config.plot_scale = 2;
     p.screen.clear();
     draw_screen_frame(p);
-    init_ellipsoid(p);
+    init_ellipsoid(p.plot);
     load_waypoints(p);
     p.plot.origin_x = p.config.start_x;
     p.plot.origin_y = p.config.start_y;

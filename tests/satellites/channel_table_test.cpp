@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/program.h"
+#include "control/views.h"
 #include "support/fake_host.h"
 #include "support/sentences.h"
 
@@ -31,7 +32,7 @@ class ChannelTable : public ::testing::Test {
         p.current_line = make_sentence(parts);
         if (length != 0) p.current_line.resize(length);
         read_receiver_sentence(p);
-        update_satellite_table(p);
+        update_satellite_table(satellite_fix_of(p), p.key_events);
     }
     std::string label_of(int k) const {
         const Place at = place_of(k);

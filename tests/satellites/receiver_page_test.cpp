@@ -8,6 +8,7 @@
 #include <string>
 
 #include "control/program.h"
+#include "control/views.h"
 #include "fix/position_forms.h"
 #include "satellites/receiver_rows.h"
 #include "support/cs2cs.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/program.h"
+#include "control/views.h"
 #include "satellites/channel_table.h"
 #include "support/fake_host.h"
 #include "support/sentences.h"
@@ -27,7 +28,7 @@ std::vector<std::uint8_t> chart_pixels(const Program& p) {
 std::vector<std::uint8_t> expected_chart(const std::vector<PixelPoint>& circles) {
     FakeHost host;
     Program q(host);
-    draw_sky_frame(q);
+    draw_sky_frame(satellite_fix_of(q));
     for (const PixelPoint& c : circles) q.screen.draw_circle(kAreaX + c.x, kAreaY + c.y, 10, 15);
     return chart_pixels(q);
 }
@@ -52,7 +53,7 @@ class SkyPlot : public ::testing::Test {
     void receive(const SentenceParts& parts) {
         p.current_line = make_sentence(parts);
         read_receiver_sentence(p);
-        update_satellite_table(p);
+        update_satellite_table(satellite_fix_of(p), p.key_events);
     }
     FakeHost host;
     Program p{host};
@@ -75,7 +76,8 @@ TEST_P(Position, InUseSatelliteIsCircledAtItsPlace) {
     p.fields.set(11, std::string("C") + c.elevation + c.azimuth + "FM");
     decode_receiver_sentence(p.fields, p.display_fix);
     p.satellites.channel_state = 15;
-    plot_satellite(p, 1);  // on an empty screen: only the circle is in the chart area
+    plot_satellite(satellite_fix_of(p),
+                   1);  // on an empty screen: only the circle is in the chart area
     const Extent e = lit_extent(p);
     EXPECT_EQ(e.x1, kAreaX + c.x - 10);
     EXPECT_EQ(e.x2, kAreaX + c.x + 10);
@@ -139,7 +141,7 @@ TEST_P(Precision, ReadoutFollowsDimensionAndClass) {
     p.fix.dop_index = GetParam().dop_index;
     p.fields.set(11, "AAAAA");
     decode_receiver_sentence(p.fields, p.display_fix);
-    plot_satellite(p, 1);
+    plot_satellite(satellite_fix_of(p), 1);
     EXPECT_EQ(p.screen.read_text(23, 42, 15), GetParam().readout);
     EXPECT_GE(p.fix.dop_index, 1);
     EXPECT_LE(p.fix.dop_index, 17);
@@ -200,7 +202,7 @@ class EverySatellite : public ::testing::Test {
         place(1, 303, 45, 135, false);
         f.satellites[2].prn = 20;  // in view, no place
         toggle_sky_plot(p);
-        plot_every_satellite(p);
+        plot_every_satellite(satellite_fix_of(p));
     }
     void place(std::size_t k, int prn, int elevation, int azimuth, bool used) {
         SatelliteReport& s = p.reception.epoch.satellites[k];
@@ -232,10 +234,10 @@ TEST_F(EverySatellite, UsedOnesAreToldApart) {
 
 TEST_F(EverySatellite, ChartIsDrawnAgainOnlyWhenTheSkyChanges) {
     p.screen.set_point(kAreaX + 250, kAreaY + 120);  // a pixel only a fresh chart clears
-    plot_every_satellite(p);
+    plot_every_satellite(satellite_fix_of(p));
     EXPECT_TRUE(lit(250, 120));
     p.reception.epoch.satellites[1].used = true;
-    plot_every_satellite(p);
+    plot_every_satellite(satellite_fix_of(p));
     EXPECT_FALSE(lit(250, 120));
     EXPECT_TRUE(lit(250, 101));  // now used: a dot
 }
@@ -246,8 +248,8 @@ TEST_F(EverySatellite, TheReceiverSentenceKeepsItsChannels) {
         q.current_line = testing::make_sentence();
         read_receiver_sentence(q);
         if (q.satellites.sky_plot_shown == 0) toggle_sky_plot(q);
-        draw_sky_frame(q);
-        update_satellite_table(q);
+        draw_sky_frame(satellite_fix_of(q));
+        update_satellite_table(satellite_fix_of(q), q.key_events);
         return chart_pixels(q);
     };
     FakeHost other_host;

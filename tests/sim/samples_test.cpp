@@ -9,12 +9,12 @@
 
 #include "base/numbers.h"
 #include "control/program.h"
+#include "control/views.h"
 #include "sim/faults.h"
 #include "sim/receiver.h"
 #include "sim/route.h"
 #include "sim/waypoints.h"
 #include "support/fake_host.h"
-#include "waypoints/waypoint_file.h"
 
 namespace orbiline::sim {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/program.h"
+#include "control/views.h"
 #include "fix/datum.h"
 #include "support/cs2cs.h"
 #include "support/fake_host.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/program.h"
+#include "control/views.h"
 #include "support/fake_host.h"
 #include "waypoints/waypoint_page.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/program.h"
+#include "control/views.h"
 #include "support/fake_host.h"
 
 namespace orbiline {

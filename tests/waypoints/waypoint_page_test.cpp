@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/program.h"
+#include "control/views.h"
 #include "support/fake_host.h"
 
 namespace orbiline {

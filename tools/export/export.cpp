@@ -12,6 +12,7 @@
 
 #include "base/errors.h"
 #include "control/program.h"
+#include "control/views.h"
 #include "export/line_kinds.h"
 #include "fix/angle_text.h"
 #include "fix/datum.h"
@@ -24,7 +25,6 @@
 #include "recording/gpx_track.h"
 #include "recording/nmea_writer.h"
 #include "sources/receiver_report.h"
-#include "waypoints/waypoint_file.h"
 
 namespace orbiline {
 

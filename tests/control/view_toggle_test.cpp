@@ -1,12 +1,10 @@
-#include "satellites/plot_area.h"
-
 #include <gtest/gtest.h>
 
+#include "canvas/view_area.h"
 #include "control/program.h"
+#include "control/views.h"
 #include "plot/frame.h"
-#include "satellites/sky_plot.h"
 #include "support/fake_host.h"
-#include "waypoints/waypoint_page.h"
 
 namespace orbiline {
 namespace {
@@ -64,7 +62,7 @@ TEST_P(View, ClosingLeavesOnlyTheGridAndTheReferenceMarker) {
 
     FakeHost other_host;
     Program expected(other_host);
-    draw_plot_grid(expected);
+    draw_plot_grid(expected.screen, expected.plot);
     expected.screen.draw_circle(250, 120, 3, 15);
     EXPECT_EQ(
         p.screen.save_block(kPlotAreaX1, kPlotAreaY1 + 1, kPlotAreaX2, kPlotAreaY2).pixels,
