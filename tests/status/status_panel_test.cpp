@@ -75,13 +75,46 @@ INSTANTIATE_TEST_SUITE_P(Units, SpeedRow,
                                            SpeedCase{0.5399568f, "  1", "Speed*", "  1", 1}));
 
 TEST(SpeedUnit, ToggleSwitchesBetweenKilometresAndKnots) {
-    FakeHost host;
-    Program p(host);
-    EXPECT_EQ(p.panel.speed_factor, 1.0f);
-    toggle_speed_unit(p.panel);
-    EXPECT_EQ(p.panel.speed_factor, 0.5399568f);
-    toggle_speed_unit(p.panel);
-    EXPECT_EQ(p.panel.speed_factor, 1.0f);
+    PanelState panel;
+    EXPECT_EQ(panel.speed_factor, 1.0f);
+    toggle_speed_unit(panel);
+    EXPECT_EQ(panel.speed_factor, 0.5399568f);
+    toggle_speed_unit(panel);
+    EXPECT_EQ(panel.speed_factor, 1.0f);
+}
+
+// A key command run at the check point after the height row (the first) changes what the later
+// rows of the same update show: the rows read the unit and the scale at their own turn.
+TEST(StatusRowCheckPoints, ACommandBetweenRowsShowsInTheRowsAfterIt) {
+    struct Case {
+        const char* name;
+        int row, col, length;
+        const char* before;  // without the command
+        const char* after;   // with it
+    };
+    for (const Case& c : {Case{"F6 the unit", 4, 1, 6, "Speed ", "Speed*"},
+                          Case{"F3 the scale", 2, 50, 11, " 10.00km/gr", "  2.50km/gr"}}) {
+        SCOPED_TRACE(c.name);
+        for (const bool pressed : {false, true}) {
+            Screen screen;
+            KeyEvents keys;
+            FixState fix;
+            PanelState panel;
+            const DisplayFix shown;
+            float plot_scale = 10;
+            keys.on_key(1, [&] {
+                toggle_speed_unit(panel);
+                plot_scale = 2.5f;
+            });
+            keys.arm(1);
+            if (pressed) {
+                ASSERT_TRUE(keys.press(1));
+            }
+            update_status_panel(screen, keys, fix, panel, shown, plot_scale);
+            EXPECT_FALSE(keys.pending(1));
+            EXPECT_EQ(screen.read_text(c.row, c.col, c.length), pressed ? c.after : c.before);
+        }
+    }
 }
 
 struct DatumCase {
