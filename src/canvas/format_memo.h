@@ -1,7 +1,7 @@
 // Formatted prints remembered by their template and items. Forming the characters of a print is
 // a function of its template and items alone, so a print that repeats the template and items of
 // the last print at the same place takes its characters from here instead of forming them
-// again; the screen still compares them cell by cell. Fixed storage, nothing allocated; a print
+// again; the text grid still compares them cell by cell. Fixed storage, nothing allocated; a print
 // whose template, texts or characters do not fit an entry is not remembered.
 #pragma once
 #include <array>

@@ -1,7 +1,7 @@
 // Short runs of bytes as two 64-bit words, for comparing cells and texts many bytes at a time.
 // A run of up to sixteen bytes is read as two loads that overlap as far as they must, so that
 // nothing past its end is read and nothing is called; two runs of the same length are the same
-// exactly when their words are.
+// exactly when their words are. Short runs are set the same way, with overlapping stores.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +64,23 @@ inline bool same_bytes(const void* a, const void* b, std::size_t n) {
     for (; n > 16; n -= 16, x += 16, y += 16)
         if (load8(x) != load8(y) || load8(x + 8) != load8(y + 8)) return false;
     return cover_bytes(x, n) == cover_bytes(y, n);
+}
+
+// Sets n bytes from p; the short runs of bars and cell rows are stored in place, without a call.
+[[gnu::always_inline]] inline void set_bytes(std::uint8_t* p, std::size_t n, std::uint8_t value) {
+    if (n > 16) {
+        std::memset(p, value, n);
+    } else if (n >= 8) {
+        const std::uint64_t v = 0x0101010101010101ull * value;
+        std::memcpy(p, &v, 8);
+        std::memcpy(p + n - 8, &v, 8);
+    } else if (n >= 4) {
+        const std::uint32_t v = 0x01010101u * value;
+        std::memcpy(p, &v, 4);
+        std::memcpy(p + n - 4, &v, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) p[i] = value;
+    }
 }
 
 }  // namespace orbiline

@@ -8,7 +8,9 @@
 //                             field is printed in full after "%"
 // Any other character, and a "." not followed by "#", is a literal. Nothing here allocates (but
 // a number given to a text field): a print's characters are gathered in a buffer on the stack
-// and handed to the screen at once.
+// and handed to the text grid at once.
+#include "canvas/template_printer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,9 +18,8 @@
 #include <cstring>
 #include <vector>
 
-#include "canvas/format_memo.h"
 #include "base/numbers.h"
-#include "canvas/screen.h"
+#include "canvas/format_memo.h"
 #include "canvas/word_bytes.h"
 
 namespace orbiline {
@@ -71,17 +72,17 @@ Field field_at(std::string_view format, std::size_t at) {
     return {};
 }
 
-// The characters of one formatted print, gathered and handed to the screen at once; a print too
-// long for the buffer goes to the screen in pieces and is not kept.
+// The characters of one formatted print, gathered and handed to the grid at once; a print too
+// long for the buffer goes to the grid in pieces and is not kept.
 class Output {
   public:
-    // Without a screen the characters past the buffer are dropped, and the output is not whole.
-    explicit Output(Screen* screen) : screen_(screen) {}
+    // Without a grid the characters past the buffer are dropped, and the output is not whole.
+    Output(TextGrid* grid, Bitmap* bitmap) : grid_(grid), bitmap_(bitmap) {}
     void put(char c) {
         if (size_ == sizeof text_) {
             flush();
             whole_ = false;
-            if (screen_ == nullptr) return;
+            if (grid_ == nullptr) return;
         }
         text_[size_++] = c;
     }
@@ -92,8 +93,8 @@ class Output {
         for (int i = 0; i < count; ++i) put(c);
     }
     void flush() {
-        if (screen_ == nullptr) return;
-        screen_->print(std::string_view(text_, size_));
+        if (grid_ == nullptr) return;
+        grid_->print(*bitmap_, std::string_view(text_, size_));
         size_ = 0;
     }
     // All the characters of the print, when they stayed in the buffer.
@@ -103,7 +104,8 @@ class Output {
     std::size_t size() const { return size_; }
 
   private:
-    Screen* screen_;
+    TextGrid* grid_;
+    Bitmap* bitmap_;
     char text_[128];
     std::size_t size_ = 0;
     bool whole_ = true;
@@ -185,7 +187,7 @@ void put_field(Output& out, const FieldSpan& field, const FormatItem& item) {
 
 std::size_t form_field(const FieldSpan& field, const FormatItem& item, char* out,
                        std::size_t size) {
-    Output formed(nullptr);
+    Output formed(nullptr, nullptr);
     put_field(formed, field, item);
     if (!formed.whole() || formed.size() > size) return size + 1;
     std::copy_n(formed.text().data(), formed.size(), out);
@@ -351,15 +353,15 @@ void FormatMemo::remember(int row, int col, std::string_view format, const Forma
     e.used = true;
 }
 
-void Screen::print_formatted(std::string_view format, std::span<const FormatItem> items,
-                             bool end_line) {
-    const int row = row_, col = col_;
+void TemplatePrinter::print(TextGrid& grid, Bitmap& bitmap, std::string_view format,
+                            std::span<const FormatItem> items, bool end_line) {
+    const int row = grid.cursor_row(), col = grid.cursor_col();
     std::string_view remembered;
     if (memo_.find(row, col, format, items.data(), items.size(), remembered) ||
         memo_.reform(row, col, format, items.data(), items.size(), form_field, remembered)) {
-        print(remembered);
+        grid.print(bitmap, remembered);
     } else {
-        Output out(this);
+        Output out(&grid, &bitmap);
         std::array<FieldSpan, 16> spans{};
         std::span<FieldSpan> noted(spans);
         std::vector<FieldSpan> many;  // only for a print of more items than the memo keeps
@@ -373,7 +375,7 @@ void Screen::print_formatted(std::string_view format, std::span<const FormatItem
             memo_.remember(row, col, format, items.data(), items.size(), out.text(), noted.data());
         out.flush();
     }
-    if (end_line) next_row();
+    if (end_line) grid.next_row(bitmap);
 }
 
 }  // namespace orbiline
