@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "fix/calendar.h"
+#include "fix/report_time.h"
 #include "sources/gpsd_library.h"
 #include "sources/json_object.h"
 #include "sources/satellite_merge.h"
@@ -49,17 +49,7 @@ FixDimension dimension_of(int mode) {
 
 void fill_time(const timespec& time, FixReport& fix) {
     if (time.tv_sec == 0) return;
-    const std::int64_t days = calendar::day_of(time.tv_sec);
-    const calendar::CivilDate date = calendar::civil_from_days(days);
-    if (date.year < kMinYear || date.year > kMaxYear) return;
-    const std::int64_t in_day = time.tv_sec - days * 86400;
-    fix.has_time = fix.has_date = true;
-    fix.year = static_cast<std::int16_t>(date.year);
-    fix.month = static_cast<std::int8_t>(date.month);
-    fix.day = static_cast<std::int8_t>(date.day);
-    fix.hour = static_cast<std::int8_t>(in_day / 3600);
-    fix.minute = static_cast<std::int8_t>(in_day / 60 % 60);
-    fix.second = static_cast<double>(in_day % 60) + static_cast<double>(time.tv_nsec) / 1e9;
+    set_utc_time(fix, time.tv_sec, static_cast<double>(time.tv_nsec) / 1e9, kMinYear, kMaxYear);
 }
 
 // Position, height and velocity of a TPV; nothing of it when the position is not valid.

@@ -7,6 +7,7 @@
 #include "fix/datum.h"
 #include "fix/field_text.h"
 #include "fix/fix_report_display.h"
+#include "fix/report_time.h"
 #include "sources/receiver_sentence.h"
 
 namespace orbiline {
@@ -40,19 +41,6 @@ std::int64_t utc_of_reading(TimeScale scale, std::int64_t reading) {
     return reading;
 }
 
-void set_time(FixReport& f, std::int64_t seconds) {
-    const std::int64_t days = calendar::day_of(seconds);
-    const std::int64_t in_day = seconds - days * kSecondsPerDay;
-    const calendar::CivilDate date = calendar::civil_from_days(days);
-    f.has_date = f.has_time = true;
-    f.year = static_cast<std::int16_t>(date.year);
-    f.month = static_cast<std::int8_t>(date.month);
-    f.day = static_cast<std::int8_t>(date.day);
-    f.hour = static_cast<std::int8_t>(in_day / 3600);
-    f.minute = static_cast<std::int8_t>(in_day / 60 % 60);
-    f.second = static_cast<double>(in_day % 60);
-}
-
 void decode_time(std::string_view field, ReportUse use, FixReport& f) {
     const TimeScale scale = time_scale_of(field, use);
     if (scale == TimeScale::none || field.size() < 13) return;
@@ -66,7 +54,7 @@ void decode_time(std::string_view field, ReportUse use, FixReport& f) {
         return;
     const std::int64_t reading = calendar::days_from_civil(year, month, day) * kSecondsPerDay +
                                  hour * 3600 + minute * 60 + second;
-    set_time(f, utc_of_reading(scale, reading));
+    set_utc_time(f, utc_of_reading(scale, reading));
 }
 
 }  // namespace
