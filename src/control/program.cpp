@@ -1,5 +1,6 @@
 #include "control/program.h"
 
+#include "control/gpsd_reception.h"
 #include "platform/stop_signals.h"
 
 namespace orbiline {
@@ -12,33 +13,52 @@ Program::Program(Host& h)
     key_events.set_source(this);
     keyboard.set_source(this);
     keyboard.set_beeper([this] { host.beep(); });
-    channel.set_wait_hook([this] { wait_for_channel(); });
+    channel.set_wait_hook([this] { return wait_for_channel(); });
     current_line.reserve(256);
 }
 
-void Program::wait_for_channel() {
-    pump();
-    if (reception_waiting && key_events.pending(10) &&
-        key_events.state(10) == KeyEvents::State::Armed)
-        throw ExitKeyWaiting{};
-    if (reception_paused(*this)) throw ReceptionPause{};
+WaitAnswer Program::wait_for_channel() {
+    show_gpsd_link(*this);
+    if (!reception_waiting) {
+        pump();
+        return WaitAnswer::wait_on;
+    }
+    if (!pump_in_wait() || end_asked() || reception_paused(*this)) return WaitAnswer::give_up;
+    return WaitAnswer::wait_on;
+}
+
+bool Program::end_asked() const {
+    return stop_asked() ||
+           (key_events.pending(10) && key_events.state(10) == KeyEvents::State::Armed);
 }
 
 Program::~Program() = default;
 
 // The pump runs wherever the program waits, and at check points as often as the host asks: a
-// silent host is not asked at all. SIGINT and SIGTERM end the program as F10 does, on any host.
+// silent host is not asked at all. SIGINT and SIGTERM end the program as F10 does, on any host,
+// and so does a closed window.
 void Program::pump() {
-    if (take_stop_request()) exit_command(*this);
-    if (!host_silent_) {
-        host.present(screen);
-        Key key;
-        while (host.poll_key(key)) {
-            if (key.kind == Key::Close) exit_command(*this);  // a closed window ends as F10 does
-            keyboard.push(key);
-        }
-    }
+    if (take_stop_request() || window_closed_ || !pump_in_wait()) exit_command(*this);
+}
+
+bool Program::pump_in_wait() {
+    if (stop_requested()) return false;
+    serve_host();
+    if (window_closed_) return false;
     pump_script();
+    return true;
+}
+
+void Program::serve_host() {
+    if (host_silent_) return;
+    host.present(screen);
+    Key key;
+    while (!window_closed_ && host.poll_key(key)) {
+        if (key.kind == Key::Close)
+            window_closed_ = true;
+        else
+            keyboard.push(key);
+    }
 }
 
 void Program::deliver_script_keys() {

@@ -6,12 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/channel.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
 #include "canvas/screen.h"
-#include "platform/stop_signals.h"
 #include "control/config.h"
 #include "control/pacing.h"
 #include "control/recovery.h"
@@ -19,6 +14,11 @@
 #include "fix/datum.h"
 #include "fix/display_fix.h"
 #include "fix/fix_state.h"
+#include "platform/channel.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "platform/stop_signals.h"
 #include "plot/plot_state.h"
 #include "recording/gpx_recording.h"
 #include "recording/nmea_out.h"
@@ -40,7 +40,7 @@ struct Program : KeySource {
     // A silent host is never served: its check points only deliver the key script's keys. A stop
     // signal is taken at every check point, on any host.
     void pump_at_check_point() override {
-        if (!stop_requested() && (host_silent_ || --check_points_left_ > 0)) {
+        if (!stop_asked() && (host_silent_ || --check_points_left_ > 0)) {
             pump_script();
             return;
         }
@@ -48,9 +48,17 @@ struct Program : KeySource {
         pump();
     }
     void wait_for_key(std::string_view prompt) override;
-    // The channels' wait hook: pumps, and cuts a reception wait short for an armed F10 or the
-    // receiver's pause.
-    void wait_for_channel();
+    // The channels' wait hook. Outside the reception step it pumps. While the reception step
+    // reads it serves the host and the key script, and gives the wait up for the end asked for
+    // (end_asked) or the receiver's pause; the reception step acts on the read cut short.
+    WaitAnswer wait_for_channel();
+    // pump without ending: a stop signal or the closed window is left for the next pump to carry
+    // out (false then).
+    bool pump_in_wait();
+    // A stop signal came or the window was closed, and the next pump ends the program.
+    bool stop_asked() const { return stop_requested() || window_closed_; }
+    // stop_asked, or F10 pressed and armed: the next check point ends the program.
+    bool end_asked() const;
     // True when no key can come any more: a host that is not interactive with its script used up.
     bool input_exhausted() const;
 
@@ -94,10 +102,13 @@ struct Program : KeySource {
         if (!script.exhausted() && !script.stalled(sentences_handled)) deliver_script_keys();
     }
     void deliver_script_keys();
+    // Presents the canvas and takes in the host's keys, up to a closing of the window.
+    void serve_host();
 
     bool host_silent_;  // the host's present and poll_key do nothing
     int check_points_per_service_;
     int check_points_left_ = 0;
+    bool window_closed_ = false;  // a closing of the window not carried out yet
 };
 
 }  // namespace orbiline

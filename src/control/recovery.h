@@ -42,10 +42,6 @@ Recovery recover_error(Program& p, const ChannelError& error, ErrorSite site);
 // Thrown by the file-name recovery once a new name has been typed: start_running again.
 struct RestartRunning {};
 
-// Thrown from inside a wait for channel 1 when F10 has been pressed and is armed: the reception
-// step gives up the line it was reading so that the exit command can run.
-struct ExitKeyWaiting {};
-
 // Runs op, handing numbered errors to recover_error (or to the standard error report while
 // recovery is off) and running op again when recovery says so.
 template <class Op>

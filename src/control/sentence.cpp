@@ -1,6 +1,7 @@
 #include "control/sentence.h"
 
 #include "control/fix_update.h"
+#include "control/gpsd_reception.h"
 #include "control/pacing.h"
 #include "control/program.h"
 #include "control/recovery.h"
@@ -8,39 +9,37 @@
 #include "recording/log_files.h"
 #include "recording/nmea_out.h"
 #include "sources/gpsd_source.h"
+#include "status/status_panel.h"
 
 namespace orbiline {
 
 namespace {
 
-// Marks the reception step as reading channel 1, where F10 may cut a wait short.
-class ReceptionWaiting {
+// A mark raised for as long as it lives: the reception step reading channel 1 (where the end
+// asked for cuts a wait short), the wait for the first character of the next line (where the
+// receiver's pause does).
+class RaisedFor {
   public:
-    explicit ReceptionWaiting(Program& p) : p_(p) { p_.reception_waiting = true; }
-    ~ReceptionWaiting() { p_.reception_waiting = false; }
-    ReceptionWaiting(const ReceptionWaiting&) = delete;
-    ReceptionWaiting& operator=(const ReceptionWaiting&) = delete;
+    explicit RaisedFor(bool& mark) : mark_(mark) { mark_ = true; }
+    ~RaisedFor() { mark_ = false; }
+    RaisedFor(const RaisedFor&) = delete;
+    RaisedFor& operator=(const RaisedFor&) = delete;
 
   private:
-    Program& p_;
+    bool& mark_;
 };
 
-// Live, the LF after the line read last is passed over (any other character is the next
-// line's), and the wait for what comes next watches for the receiver's pause. True at the end
-// of the input.
-bool at_end_of_input(Program& p) {
-    if (!p.config.live()) return p.channel.at_end(1);
-    ReceptionState& r = p.reception;
-    r.watching_pause = true;
-    try {
-        if (!p.channel.at_end(1)) p.channel.skip_line_feed(1);
-        const bool end = p.channel.at_end(1);
-        r.watching_pause = false;
-        return end;
-    } catch (...) {
-        r.watching_pause = false;
-        throw;
-    }
+// What comes next on channel 1. Live, the LF after the line read last is passed over (any other
+// character is the next line's), and the wait for what comes next watches for the receiver's
+// pause.
+Channel::InputState look_ahead(Program& p) {
+    using State = Channel::InputState;
+    if (!p.config.live()) return p.channel.input_state(1);
+    RaisedFor watching(p.reception.watching_pause);
+    const State state = p.channel.input_state(1);
+    if (state != State::more) return state;
+    if (p.channel.skip_line_feed(1) == Channel::ReadResult::cut_short) return State::cut_short;
+    return p.channel.input_state(1);
 }
 
 // The line as the decoders read it: NUL characters taken out, the line as received kept for
@@ -54,14 +53,18 @@ void take_out_nuls(Program& p) {
 }
 
 // The next line, or an empty one when the input has ended meanwhile (a read started again
-// after lost characters may find only the end); the next at_end finds the end.
-void read_line(Program& p) {
-    if (p.channel.at_end(1))
+// after lost characters may find only the end); the next look ahead finds the end.
+Channel::ReadResult read_line(Program& p) {
+    using State = Channel::InputState;
+    const State state = p.channel.input_state(1);
+    if (state == State::cut_short) return Channel::ReadResult::cut_short;
+    if (state == State::ended)
         p.current_line.clear();
-    else
-        p.channel.read_line(1, p.current_line);
+    else if (p.channel.read_line(1, p.current_line) == Channel::ReadResult::cut_short)
+        return Channel::ReadResult::cut_short;
     take_out_nuls(p);
     p.reception.line_ms = p.host.monotonic_ms();
+    return Channel::ReadResult::done;
 }
 
 void show_epoch(Program& p) {
@@ -113,28 +116,50 @@ bool take_held_epoch(Program& p, bool at_end) {
     return true;
 }
 
+// A wait cut short: for the end asked for, which the next check point carries out, or for the
+// receiver's pause, which completes the epoch gathered. True when that completes a fix.
+bool take_cut_short(Program& p) {
+    return !p.end_asked() && take_pause(p);
+}
+
+// What a read of channel 1 came to: a line (in p.current_line), a fix completed without one
+// (the receiver's pause, the last epoch at the end of the input), or nothing (a wait cut short
+// for the end asked for: read again after the check point). At the end of the input with no
+// epoch left the program ends.
+enum class Reading : std::uint8_t { line, fix, again };
+Reading read_channel(Program& p) {
+    RaisedFor waiting(p.reception_waiting);
+    const auto state = with_recovery(p, ErrorSite::Reception, [&] { return look_ahead(p); });
+    if (state == Channel::InputState::ended) {
+        if (take_held_epoch(p, true)) return Reading::fix;
+        end_of_input(p);
+    }
+    const bool cut = state == Channel::InputState::cut_short ||
+                     with_recovery(p, ErrorSite::Reception, [&] { return read_line(p); }) ==
+                         Channel::ReadResult::cut_short;
+    show_gpsd_link(p);
+    if (cut) return take_cut_short(p) ? Reading::fix : Reading::again;
+    return Reading::line;
+}
+
 void read_next_fix(Program& p) {
     if (take_held_epoch(p, false)) return;
     for (;;) {
         p.key_events.check();
-        try {
-            ReceptionWaiting waiting(p);
-            if (with_recovery(p, ErrorSite::Reception, [&] { return at_end_of_input(p); })) {
-                if (take_held_epoch(p, true)) return;
-                end_of_input(p);
-            }
-            with_recovery(p, ErrorSite::Reception, [&] { read_line(p); });
-        } catch (const ExitKeyWaiting&) {
-            continue;  // the wait was cut short for F10, which runs at the check point
-        } catch (const ReceptionPause&) {
-            if (take_pause(p)) return;
-            continue;
-        }
-        if (take_line(p)) return;
+        const Reading reading = read_channel(p);
+        if (reading == Reading::fix) return;
+        if (reading == Reading::line && take_line(p)) return;
     }
 }
 
 }  // namespace
+
+void read_receiver_sentence(Program& p) {
+    p.reception.line_logged = false;
+    p.reception.fix_from_report = false;
+    cut_fields(p.current_line, p.fields);
+    decode_receiver_sentence(p.fields, p.display_fix);
+}
 
 bool reception_paused(Program& p) {
     const ReceptionState& r = p.reception;

@@ -14,6 +14,7 @@
 
 #include "fix/fix_report.h"
 #include "sources/gpsd.h"
+#include "sources/gpsd_connection.h"
 #include "sources/nmea.h"
 #include "sources/receiver_sentence.h"
 
@@ -38,23 +39,27 @@ struct ReceptionState {
     // gpsd's SKY lines before the first fix, for the log to begin with: the last one that listed
     // satellites and the last one after it (the satellites and DOPs the first fix shows)
     std::string first_sky, later_sky;
+    GpsdLink gpsd_link = GpsdLink::waiting;        // as the gpsd channel told it last
+    GpsdLink gpsd_link_shown = GpsdLink::waiting;  // as its mark shows it
 };
 
-// Thrown from inside a live wait for the next line when the receiver has sent nothing for a
-// pause's time after a cycle: the epoch gathered is complete.
-struct ReceptionPause {};
 // The time after a line without another that ends the receiver's cycle.
 inline constexpr std::int64_t kReceiverPauseMs = 60;
 
-// Whether the wait for channel 1 has gone on for a pause after an epoch with a time.
+// Whether the live wait for the next line has gone on for a pause after an epoch with a time:
+// the wait is given up and the epoch gathered is complete.
 bool reception_paused(Program& p);
 // The line read last as it was received (the log's line).
 std::string_view received_line(const Program& p);
 
+// Cuts p.current_line into p.fields and decodes them into p.display_fix.
+void read_receiver_sentence(Program& p);
+
 // Reads lines from channel 1 until one completes a fix, which is then in p.display_fix. At the
 // end of the input, once the last epoch is shown, it runs end_of_input, which ends the program;
 // an end of input in place of a live line's line feed is the end of input too. F10 pressed while
-// it waits for the input ends the wait, and its command runs at once.
+// it waits for the input (or a stop signal, or the window closed) cuts the read short, and the
+// program ends at the check point that follows.
 void receive_sentence(Program& p);
 // receive_sentence and update_fix for ever; ends only by throwing ProgramEnd.
 [[noreturn]] void main_cycle(Program& p);

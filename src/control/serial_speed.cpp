@@ -16,8 +16,6 @@ constexpr std::int64_t kTryMs = 1500;  // how long each speed is listened to
 constexpr int kLinesNeeded = 2;
 constexpr int kFallbackBaud = 9600;
 
-struct TryOver {};  // thrown from the wait hook when a speed's time is up
-
 // A line of the receiver: a receiver sentence, or an NMEA sentence with a valid checksum. The
 // line feed left from the line before, if any, is not part of it.
 bool is_receiver_line(std::string_view line) {
@@ -28,26 +26,36 @@ bool is_receiver_line(std::string_view line) {
            scan_sentence(line, fields) == NmeaScan::ok;
 }
 
-// Listens at one speed until enough receiver lines arrive (true) or its time is up (false).
+// Reads receiver lines until enough have come (true), the deadline passes, a read is cut short
+// or the input ends.
+bool enough_lines(Program& p, std::int64_t deadline) {
+    int good = 0;
+    while (good < kLinesNeeded && p.host.monotonic_ms() <= deadline &&
+           p.channel.input_state(1) == Channel::InputState::more) {
+        if (p.channel.read_line(1, p.current_line) == Channel::ReadResult::cut_short) break;
+        std::erase(p.current_line, '\0');
+        if (is_receiver_line(p.current_line)) ++good;
+    }
+    return good >= kLinesNeeded;
+}
+
+// Listens at one speed until enough receiver lines arrive (true) or its time is up (false). A
+// stop asked for meanwhile cuts the wait short and ends the program once no read is under way.
 bool receiver_speaks_at(Program& p, int baud) {
     p.channel.open_serial(1, p.config.port_name, serial_options(baud));
     const std::int64_t deadline = p.host.monotonic_ms() + kTryMs;
     p.channel.set_wait_hook([&p, deadline] {
-        p.pump();
-        if (p.host.monotonic_ms() > deadline) throw TryOver{};
+        const bool on = p.pump_in_wait() && p.host.monotonic_ms() <= deadline;
+        return on ? WaitAnswer::wait_on : WaitAnswer::give_up;
     });
-    int good = 0;
+    bool speaks = false;
     try {
-        while (good < kLinesNeeded && p.host.monotonic_ms() <= deadline && !p.channel.at_end(1)) {
-            p.channel.read_line(1, p.current_line);
-            std::erase(p.current_line, '\0');
-            if (is_receiver_line(p.current_line)) ++good;
-        }
-    } catch (const TryOver&) {
+        speaks = enough_lines(p, deadline);
     } catch (const ChannelError&) {
     }
-    p.channel.set_wait_hook([&p] { p.wait_for_channel(); });  // the program's own again
-    if (good >= kLinesNeeded) return true;
+    p.channel.set_wait_hook([&p] { return p.wait_for_channel(); });  // the program's own again
+    if (p.stop_asked()) p.pump();
+    if (speaks) return true;
     p.channel.close(1);
     return false;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/numbers.h"
+#include "control/gpsd_reception.h"
 #include "control/program.h"
 #include "control/recovery.h"
 #include "control/serial_speed.h"
@@ -14,7 +15,6 @@
 #include "plot/geometry.h"
 #include "recording/commands.h"
 #include "recording/log_files.h"
-#include "sources/gpsd_source.h"
 
 namespace orbiline {
 

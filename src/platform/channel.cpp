@@ -46,7 +46,7 @@ void take_lf_after_cr(ChannelImpl& c, const WaitHook& hook) {
 
 }  // namespace
 
-Channel::Channel() = default;
+Channel::Channel() : device_hook_([this] { return ask_hook(); }) {}
 
 Channel::~Channel() {
     for (auto& slot : channels_) {
@@ -138,18 +138,31 @@ bool Channel::is_open(int channel) const {
     return channel >= 1 && channel <= kChannels && channels_[static_cast<std::size_t>(channel)];
 }
 
-bool Channel::at_end(int channel) {
-    return reader(channel).at_end(wait_hook_);
+ChannelImpl& Channel::start_read(int channel) {
+    ChannelImpl& c = reader(channel);
+    cut_short_ = false;
+    return c;
 }
 
-void Channel::read_line(int channel, std::string& line) {
-    ChannelImpl& c = reader(channel);
-    c.begin_read(wait_hook_);
+WaitAnswer Channel::ask_hook() {
+    if (!cut_short_ && wait_hook_ && wait_hook_() == WaitAnswer::give_up) cut_short_ = true;
+    return cut_short_ ? WaitAnswer::give_up : WaitAnswer::wait_on;
+}
+
+Channel::InputState Channel::input_state(int channel) {
+    const bool end = start_read(channel).at_end(device_hook_);
+    if (cut_short_) return InputState::cut_short;
+    return end ? InputState::ended : InputState::more;
+}
+
+Channel::ReadResult Channel::read_line(int channel, std::string& line) {
+    ChannelImpl& c = start_read(channel);
+    c.begin_read(device_hook_);
     line.clear();
-    std::string_view chunk = c.peek(wait_hook_);
-    if (chunk.empty()) throw ChannelError(62);
+    std::string_view chunk = c.peek(device_hook_);
+    if (chunk.empty() && !cut_short_) throw ChannelError(62);
     bool too_long = false;
-    for (; !chunk.empty(); chunk = c.peek(wait_hook_)) {
+    for (; !chunk.empty(); chunk = c.peek(device_hook_)) {
         std::size_t n = append_plain(chunk, line);
         if (line.size() > kMaxLineLength) {
             too_long = true;  // what is kept is let go; the rest of the line is only passed over
@@ -162,31 +175,32 @@ void Channel::read_line(int channel, std::string& line) {
         const char stop = chunk[n];
         c.consume(n + 1);
         if (ends_line(c, stop, line)) {
-            if (stop == '\r' && c.line_end_takes_lf()) take_lf_after_cr(c, wait_hook_);
+            if (stop == '\r' && c.line_end_takes_lf()) take_lf_after_cr(c, device_hook_);
             if (too_long) line.clear();
-            return;
+            return ReadResult::done;
         }
         line.push_back(stop);
     }
-    if (too_long) line.clear();
+    if (too_long || cut_short_) line.clear();
+    return result();
 }
 
-bool Channel::skip_line_feed(int channel) {
-    ChannelImpl& c = reader(channel);
-    c.begin_read(wait_hook_);
-    const std::string_view next = c.peek(wait_hook_);
-    if (next.empty() || next.front() != '\n') return false;
-    c.consume(1);
-    return true;
+Channel::ReadResult Channel::skip_line_feed(int channel) {
+    ChannelImpl& c = start_read(channel);
+    c.begin_read(device_hook_);
+    const std::string_view next = c.peek(device_hook_);
+    if (!next.empty() && next.front() == '\n') c.consume(1);
+    return result();
 }
 
 std::string Channel::read_chars(int channel, int count) {
-    ChannelImpl& c = reader(channel);
-    c.begin_read(wait_hook_);
+    ChannelImpl& c = start_read(channel);
+    c.begin_read(device_hook_);
     std::string out;
     const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
     while (out.size() < wanted) {
-        std::string_view chunk = c.peek(wait_hook_);
+        std::string_view chunk = c.peek(device_hook_);
+        if (cut_short_) break;
         if (chunk.empty()) throw ChannelError(62);
         std::size_t n = std::min(chunk.size(), wanted - out.size());
         out.append(chunk.data(), n);
@@ -195,12 +209,18 @@ std::string Channel::read_chars(int channel, int count) {
     return out;
 }
 
-void Channel::read_fields(int channel, std::span<const FieldKind> kinds,
-                          std::span<FieldItem> items) {
-    ChannelImpl& c = reader(channel);
+// A wait given up ends the items as the end of input would; the cut, not the end, is told.
+Channel::ReadResult Channel::read_fields(int channel, std::span<const FieldKind> kinds,
+                                         std::span<FieldItem> items) {
+    ChannelImpl& c = start_read(channel);
     if (items.size() < kinds.size()) throw ChannelError(5);
-    c.begin_read(wait_hook_);
-    read_items(c, wait_hook_, kinds, items);
+    c.begin_read(device_hook_);
+    try {
+        read_items(c, device_hook_, kinds, items);
+    } catch (const ChannelError&) {
+        if (!cut_short_) throw;
+    }
+    return result();
 }
 
 void Channel::write_text(int channel, std::string_view text) {

@@ -64,22 +64,28 @@ int write_loop(int fd, std::string_view data) {
     return 0;
 }
 
-// Waits until fd has something to read (or has ended), calling the hook between short slices.
-void wait_readable(int fd, const WaitHook& hook) {
+bool gives_up(const WaitHook& hook) {
+    return hook && hook() == WaitAnswer::give_up;
+}
+
+// Waits until fd has something to read (or has ended), calling the hook between short slices;
+// false when the hook gave the wait up.
+bool wait_readable(int fd, const WaitHook& hook) {
     pollfd pfd{fd, POLLIN, 0};
     for (;;) {
         const int n = ::poll(&pfd, 1, kReadSliceMs);
-        if (n > 0 || (n < 0 && errno != EINTR)) return;
-        if (hook) hook();
+        if (n > 0 || (n < 0 && errno != EINTR)) return true;
+        if (gives_up(hook)) return false;
     }
 }
 
-// Waits about ms, calling the hook now and then.
-void pause_with_hook(int ms, const WaitHook& hook) {
+// Waits about ms, calling the hook now and then; false when the hook gave the wait up.
+bool pause_with_hook(int ms, const WaitHook& hook) {
     for (int waited = 0; waited < ms; waited += kReadSliceMs) {
         ::poll(nullptr, 0, kReadSliceMs);
-        if (hook) hook();
+        if (gives_up(hook)) return false;
     }
+    return true;
 }
 
 class DiskInput final : public ChannelImpl {
@@ -105,12 +111,14 @@ class DiskInput final : public ChannelImpl {
   private:
     // A read that fails is tried again a few times after a pause (a drive may recover); then the
     // failure is lasting.
+    // A wait given up leaves the block empty and the input not ended.
     void fill(const WaitHook& hook) {
         ssize_t n = read_block(hook);
-        for (int tries = 1; n < 0 && tries < kReadTries; ++tries) {
-            pause_with_hook(kReadPauseMs, hook);
+        for (int tries = 1; n == kFailed && tries < kReadTries; ++tries) {
+            if (!pause_with_hook(kReadPauseMs, hook)) return;
             n = read_block(hook);
         }
+        if (n == kGaveUp) return;
         if (n < 0) throw ChannelError::lasting(57, host_message(errno, "read"));
         pos_ = 0;
         len_ = static_cast<std::size_t>(n);
@@ -122,13 +130,17 @@ class DiskInput final : public ChannelImpl {
     }
 
     // A pipe or terminal is waited for with the hook going, so that keys are served meanwhile.
+    // The bytes read, kFailed (errno says why) or kGaveUp.
     ssize_t read_block(const WaitHook& hook) {
-        if (may_wait_) wait_readable(fd_, hook);
+        if (may_wait_ && !wait_readable(fd_, hook)) return kGaveUp;
         ssize_t n;
         do n = ::read(fd_, block_.get(), kBlockSize);
         while (n < 0 && errno == EINTR);
         return n;
     }
+
+    static constexpr ssize_t kFailed = -1;
+    static constexpr ssize_t kGaveUp = -2;
 
     int fd_;
     bool may_wait_;  // not a regular file: a read may have to wait

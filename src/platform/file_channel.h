@@ -2,12 +2,16 @@
 // A channel hands out its waiting characters as contiguous chunks (peek) and is told how many it
 // took (consume); the line and item rules live in the Channel operations on top of this. The end
 // of input (the physical end of a file, or a character 26) shows as an empty chunk.
+// A wait calls the wait hook again and again; when the hook answers give_up the wait ends at
+// once and the operation returns without taking anything (peek: an empty chunk); the Channel on
+// top knows the wait was given up and says so.
 // Disk input is read in 64 KiB blocks; a pipe or terminal given as a file is waited for with the
 // wait hook going; a read that fails is tried three times more, 250 ms apart, and then raises a
 // lasting 57. Disk output goes to the operating system on every write.
 // Host failures become the program's error numbers (open_error_number, write_error_number).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +19,9 @@
 
 namespace orbiline {
 
-using WaitHook = std::function<void()>;
+// What a wait hook tells the wait that called it.
+enum class WaitAnswer : std::uint8_t { wait_on, give_up };
+using WaitHook = std::function<WaitAnswer()>;
 
 class ChannelImpl {
   public:
@@ -29,7 +35,8 @@ class ChannelImpl {
     // line errors).
     virtual void begin_read(const WaitHook&) {}
     // The characters that can be taken now, waiting until there is at least one; an empty chunk
-    // means the input has ended. The chunk stays valid until the next call on this channel.
+    // means the input has ended or the hook gave the wait up. The chunk stays valid until the next
+    // call on this channel.
     virtual std::string_view peek(const WaitHook& hook) = 0;
     virtual void consume(std::size_t count) = 0;
     // True when no character is left before the end of input.

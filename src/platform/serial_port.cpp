@@ -221,7 +221,7 @@ class SerialPort final : public ChannelImpl {
     // a place raises 69 there.
     std::string_view peek(const WaitHook& hook) override {
         std::unique_lock lock(mutex_);
-        wait_for_data(lock, hook);
+        if (!wait_for_data(lock, hook)) return {};
         std::size_t n = std::min(count_, ring_.size() - head_);
         if (!gaps_.empty()) {
             const std::uint64_t before_gap = gaps_.front() - taken_;
@@ -241,8 +241,7 @@ class SerialPort final : public ChannelImpl {
     }
     bool at_end(const WaitHook& hook) override {
         std::unique_lock lock(mutex_);
-        wait_for_data(lock, hook);
-        return count_ == 0;
+        return wait_for_data(lock, hook) && count_ == 0;
     }
 
     void write(std::string_view text, bool end_line) override {
@@ -289,7 +288,8 @@ class SerialPort final : public ChannelImpl {
     }
 
     // Returns with a character buffered or the end mark seen; calls the hook while it waits.
-    void wait_for_data(std::unique_lock<std::mutex>& lock, const WaitHook& hook) {
+    // false when the hook gave the wait up.
+    bool wait_for_data(std::unique_lock<std::mutex>& lock, const WaitHook& hook) {
         std::optional<Clock::time_point> lost_since;
         while (count_ == 0 && !mark_seen_) {
             raise_pending();
@@ -302,9 +302,11 @@ class SerialPort final : public ChannelImpl {
             }
             cv_.wait_for(lock, kHookInterval);
             lock.unlock();
-            if (hook) hook();
+            const bool give_up = hook && hook() == WaitAnswer::give_up;
             lock.lock();
+            if (give_up) return false;
         }
+        return true;
     }
 
     void stage(char c) {

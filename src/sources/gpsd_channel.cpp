@@ -39,8 +39,8 @@ class GpsdChannel : public ChannelImpl {
                 held_.assign(*line);
                 held_ += "\r\n";
                 taken_ = 0;
-            } else if (hook) {
-                hook();
+            } else if (hook && hook() == WaitAnswer::give_up) {
+                return {};
             }
         }
         return std::string_view(held_).substr(taken_);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/numbers.h"
-#include "control/program.h"
 
 namespace orbiline {
 
@@ -41,13 +40,6 @@ void cut_fields(std::string_view line, SentenceFields& fields) {
                                          : std::string_view{});
         }
     }
-}
-
-void read_receiver_sentence(Program& p) {
-    p.reception.line_logged = false;
-    p.reception.fix_from_report = false;
-    cut_fields(p.current_line, p.fields);
-    decode_receiver_sentence(p.fields, p.display_fix);
 }
 
 }  // namespace orbiline

@@ -12,12 +12,7 @@
 
 namespace orbiline {
 
-struct Program;
-
 bool is_receiver_sentence(std::string_view line);
 void cut_fields(std::string_view line, SentenceFields& fields);
-
-// Cuts p.current_line into p.fields and decodes them into p.display_fix.
-void read_receiver_sentence(Program& p);
 
 }  // namespace orbiline

@@ -5,13 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/errors.h"
+#include "platform/channel.h"
 #include "platform/error_of.h"
 #include "platform/scratch_dir.h"
-#include "platform/channel.h"
-#include "base/errors.h"
 
 namespace orbiline {
 namespace {
@@ -166,6 +169,104 @@ TEST(DiskChars, ShortOfTheCountIsPastTheEnd) {
     Channel ch;
     ch.open_input(1, dir.write("f", "AB"));
     EXPECT_EQ(error_of([&] { ch.read_chars(1, 3); }), 62);
+}
+
+// A pipe as the replay file, the test holding its writing end, so that reads wait for what it
+// writes; the hook gives up every wait while give_up_ is set.
+class PipeInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::pipe(fds_), 0);
+        ch_.set_wait_hook([this] {
+            ++hooks_;
+            return give_up_ ? WaitAnswer::give_up : WaitAnswer::wait_on;
+        });
+        ch_.open_input(1, "/dev/fd/" + std::to_string(fds_[0]));
+    }
+    void TearDown() override {
+        for (int fd : fds_) ::close(fd);
+    }
+    void send(std::string_view text) {
+        ASSERT_EQ(::write(fds_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    Channel ch_;
+    int fds_[2] = {-1, -1};
+    int hooks_ = 0;
+    bool give_up_ = false;
+};
+
+std::string said(Channel::ReadResult r) {
+    return r == Channel::ReadResult::cut_short ? "cut" : "done";
+}
+
+struct CutCase {
+    const char* name;
+    std::string sent;  // before the operation, which then waits for more
+    std::function<std::string(Channel&)> operation;
+    std::string outcome;
+};
+
+class WaitCutShort : public PipeInput, public ::testing::WithParamInterface<CutCase> {};
+
+// The hook's give_up ends the wait at once and the operation says so; what it took stays taken,
+// and once the hook waits on again the channel goes on from there.
+TEST_P(WaitCutShort, ComesBackAsTheResultAndTheChannelGoesOn) {
+    send(GetParam().sent);
+    give_up_ = true;
+    EXPECT_EQ(GetParam().operation(ch_), GetParam().outcome);
+    EXPECT_EQ(hooks_, 1) << "after a give_up no wait of the operation asks again";
+    give_up_ = false;
+    send("Y01\r\n");
+    std::string line;
+    EXPECT_EQ(ch_.read_line(1, line), Channel::ReadResult::done);
+    EXPECT_EQ(line, "Y01");
+}
+
+std::string state_name(Channel::InputState s) {
+    switch (s) {
+        case Channel::InputState::more:
+            return "more";
+        case Channel::InputState::ended:
+            return "ended";
+        case Channel::InputState::cut_short:
+            return "cut";
+    }
+    return "?";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, WaitCutShort,
+    ::testing::Values(
+        CutCase{"look_ahead", "", [](Channel& ch) { return state_name(ch.input_state(1)); }, "cut"},
+        CutCase{"half_a_line", "SON",
+                [](Channel& ch) {
+                    std::string line = "before";
+                    return said(ch.read_line(1, line)) + ":" + line;
+                },
+                "cut:"},
+        CutCase{"line_feed", "", [](Channel& ch) { return said(ch.skip_line_feed(1)); }, "cut"},
+        CutCase{"chars", "AB", [](Channel& ch) { return ch.read_chars(1, 5); }, "AB"},
+        CutCase{"fields", "a,b",
+                [](Channel& ch) {
+                    using Kind = Channel::FieldKind;
+                    const std::array<Kind, 3> kinds{Kind::Text, Kind::Text, Kind::Text};
+                    std::array<Channel::FieldItem, 3> items;
+                    const std::string r = said(ch.read_fields(1, kinds, items));
+                    return r + ":" + items[0].text + "|" + items[1].text + "|" + items[2].text;
+                },
+                "cut:a|b|"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The input's end is not a cut: with the writing end closed the pipe has ended.
+TEST_F(PipeInput, TheEndIsNoCut) {
+    send("A\r\n");
+    ::close(fds_[1]);
+    fds_[1] = -1;
+    std::string line;
+    EXPECT_EQ(ch_.input_state(1), Channel::InputState::more);
+    EXPECT_EQ(ch_.read_line(1, line), Channel::ReadResult::done);
+    EXPECT_EQ(ch_.input_state(1), Channel::InputState::ended);
 }
 
 TEST(DiskOutput, EveryWriteIsOnDiskBeforeClosing) {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors.h"
+#include "platform/channel.h"
 #include "platform/error_of.h"
 #include "platform/scratch_dir.h"
-#include "platform/channel.h"
-#include "base/errors.h"
 
 namespace orbiline {
 namespace {
@@ -84,7 +84,10 @@ class SerialLine : public ::testing::Test {
         ASSERT_TRUE(pty_.ok());
         point_at(pty_);
         ch_.set_port_device("COM1", link_);
-        ch_.set_wait_hook([this] { ++hooks_; });
+        ch_.set_wait_hook([this] {
+            ++hooks_;
+            return hooks_ == give_up_at_ ? WaitAnswer::give_up : WaitAnswer::wait_on;
+        });
     }
     void open(const char* options = kOptions) { ch_.open_serial(1, "COM1", options); }
     void point_at(const Pty& pty) {
@@ -103,6 +106,7 @@ class SerialLine : public ::testing::Test {
     Pty pty_;
     Channel ch_;
     int hooks_ = 0;
+    int give_up_at_ = 0;  // the hook's call that gives the wait up
 };
 
 TEST_F(SerialLine, LineReadLeavesTheLineFeed) {
@@ -150,6 +154,23 @@ TEST_F(SerialLine, ReadWaitsForTheRestOfTheLineAndKeepsTheHookGoing) {
     rest.join();
     EXPECT_GE(hooks_, 4) << "the hook keeps keys and window alive while the line comes";
     EXPECT_LE(hooks_, 40) << "waiting must not spin";
+}
+
+// A silent line: the hook's give_up ends the wait at that call, and the read says so; the next
+// read waits again and takes what comes.
+TEST_F(SerialLine, AWaitGivenUpComesBackCutShort) {
+    open();
+    give_up_at_ = 3;
+    EXPECT_EQ(ch_.input_state(1), Channel::InputState::cut_short);
+    EXPECT_EQ(hooks_, 3);
+    give_up_at_ = 6;
+    std::string text = "before";
+    EXPECT_EQ(ch_.read_line(1, text), Channel::ReadResult::cut_short);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(hooks_, 6);
+    pty_.send("SONY01\r\n");
+    EXPECT_EQ(line(), "SONY01");
+    EXPECT_EQ(ch_.read_chars(1, 1), "\n");
 }
 
 TEST_F(SerialLine, AtEndWaitsForACharacterAndLeavesIt) {

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "control/gpsd_reception.h"
 #include "control/program.h"
 #include "control/recovery.h"
 #include "status/status_panel.h"
-#include "sources/gpsd_source.h"
 #include "support/fake_host.h"
 #include "support/files.h"
 #include "support/sentences.h"

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,18 +38,21 @@ TEST(GpsdChannel, LinesAsReceiverLines) {
     EXPECT_EQ(heard.back(), GpsdLink::connected);
 }
 
-// No daemon: the wait goes on, calling the hook, until the hook ends it (as F10 does).
+// No daemon: the wait goes on, calling the hook, until the hook gives it up (as F10 does); the
+// read comes back cut short, and so does the next one, which asks the hook again.
 TEST(GpsdChannel, HookEndsTheWait) {
     TcpPeer peer([](TcpPeer&, int, int) {}, false);
     Channel channel;
     int calls = 0;
-    channel.set_wait_hook([&] {
-        if (++calls == 100) throw std::runtime_error("F10");
-    });
+    channel.set_wait_hook(
+        [&] { return ++calls % 100 == 0 ? WaitAnswer::give_up : WaitAnswer::wait_on; });
     channel.open_device(1, open_gpsd_channel({"127.0.0.1", peer.port()}));
-    std::string line;
-    EXPECT_THROW(channel.read_line(1, line), std::runtime_error);
+    std::string line = "left over";
+    EXPECT_EQ(channel.read_line(1, line), Channel::ReadResult::cut_short);
     EXPECT_EQ(calls, 100);
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(channel.input_state(1), Channel::InputState::cut_short);
+    EXPECT_EQ(calls, 200);
 }
 
 }  // namespace
