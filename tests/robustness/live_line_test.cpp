@@ -198,6 +198,16 @@ class LiveLine : public ::testing::Test {
             if (::cfgetospeed(&t) == code && ::cfgetispeed(&t) == code) return baud;
         return 0;
     }
+    // Waits until the program has set the line to baud; false after 20 seconds or at its end.
+    bool line_set_to(int baud) {
+        for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+            if (line_speed() == baud) return true;
+            if (::waitpid(child_, &status_, WNOHANG) == child_) return (child_ = -1), false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    void signal(int number) { ASSERT_EQ(::kill(child_, number), 0); }
     std::string screen() const { return read_file(dir / "out.txt"); }
     std::string err() const { return read_file(dir / "err.txt"); }
 
@@ -250,6 +260,18 @@ TEST_F(LiveLine, AutoSpeedWithASilentReceiverWaitsAt9600) {
     send(sentences(0, 1) + "\x1a");
     ASSERT_EQ(finish(), 0) << err();
     EXPECT_EQ(numbers_of(log_lines()), (std::vector<std::string>{"0", "1"}));
+}
+
+// A stop signal while the receiver's speed is searched for ends the run at once, as F10 does:
+// no further speed is tried and none is fallen back to.
+TEST_F(LiveLine, AStopSignalEndsTheSpeedSearch) {
+    more_args = {"--baud", "auto"};
+    start("");
+    ASSERT_NE(line_speed(), 4800);
+    ASSERT_TRUE(line_set_to(4800)) << "the search did not begin: " << err();
+    signal(SIGINT);
+    ASSERT_EQ(finish(), 0) << err();
+    EXPECT_EQ(err(), "");
 }
 
 TEST_F(LiveLine, F10EndsTheRunWhileTheReceiverIsSilent) {
