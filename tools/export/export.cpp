@@ -11,12 +11,9 @@
 #include <unordered_map>
 
 #include "base/errors.h"
-#include "control/program.h"
-#include "control/views.h"
 #include "export/line_kinds.h"
 #include "fix/angle_text.h"
 #include "fix/datum.h"
-#include "hosts/headless_host.h"
 #include "platform/channel.h"
 #include "platform/file_channel.h"
 #include "platform/output_file.h"
@@ -25,6 +22,7 @@
 #include "recording/gpx_track.h"
 #include "recording/nmea_writer.h"
 #include "sources/receiver_report.h"
+#include "waypoints/waypoint_file.h"
 
 namespace orbiline {
 
@@ -267,14 +265,19 @@ class Exporter {
         comment_kinds_ = make_line_kinds(datum_);
     }
 
+    // As the program's start-up reads it: an item that cannot be read ends the reading, and the
+    // records read before it stay.
     void write_waypoint_file() {
         if (o_.waypoint_file.empty()) return;
-        HeadlessHost host;
-        Program p(host);
-        p.config.directory_prefix.clear();
-        p.config.waypoint_file_name = o_.waypoint_file;
-        load_waypoints(p);
-        for (int n = 1; n <= p.waypoints.count; ++n) write_dat_waypoint(p.waypoints.entry(n));
+        Channel channel;
+        WaypointTable table;
+        try {
+            open_waypoint_file(channel, o_.waypoint_file);
+            read_waypoints(channel, table);
+        } catch (const ChannelError&) {
+            close_waypoint_file(channel);
+        }
+        for (int n = 1; n <= table.count; ++n) write_dat_waypoint(table.entry(n));
     }
 
     void write_dat_waypoint(const Waypoint& w) {
