@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("// Generated at build time from the console font; do not edit.\n");
-    std::printf(
-        "#include <cstdint>\nnamespace orbiline {\nextern const std::uint8_t kFont8x8[128][8];\n");
+    // The font's header declares the table, so that the two cannot disagree.
+    std::printf("#include \"canvas/font.h\"\nnamespace orbiline {\n");
     std::printf("const std::uint8_t kFont8x8[128][8] = {\n");
     for (unsigned c = 0; c < 128; ++c) {
         std::printf("  {");
