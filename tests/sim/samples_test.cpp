@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "base/numbers.h"
 #include "control/program.h"
 #include "control/views.h"
+#include "fix/angle_text.h"
 #include "sim/faults.h"
 #include "sim/receiver.h"
 #include "sim/route.h"
@@ -60,10 +60,9 @@ TEST(Samples, WaypointsLieOnTheDrive) {
     for (std::string line; std::getline(file, line);) {
         const size_t lat_at = line.find(",N") + 1, lon_at = line.find(",E") + 1;
         const std::string lat = line.substr(lat_at, 8), lon = line.substr(lon_at, 9);
-        const double wlat = numeric_value(lat.substr(1, 2)) + numeric_value(lat.substr(3, 2)) / 60 +
-                            numeric_value(lat.substr(5, 3)) / 36000;
-        const double wlon = numeric_value(lon.substr(1, 3)) + numeric_value(lon.substr(4, 2)) / 60 +
-                            numeric_value(lon.substr(6, 3)) / 36000;
+        double wlat = 0, wlon = 0;
+        ASSERT_TRUE(signed_degrees(read_angle_text(lat, 2), 'N', 'S', wlat)) << line;
+        ASSERT_TRUE(signed_degrees(read_angle_text(lon, 3), 'E', 'W', wlon)) << line;
         double nearest = 1e9;
         for (const MotionSample& s : journey) {
             const Geodetic t = wgs84_to_tokyo(s.position);

@@ -10,6 +10,8 @@
 
 #include "base/numbers.h"
 #include "control/sentence.h"
+#include "fix/angle_text.h"
+#include "fix/fix_report_display.h"
 #include "sim/receiver.h"
 #include "sim/route.h"
 
@@ -22,15 +24,23 @@ double number(std::string_view field, size_t from, size_t length) {
     return numeric_value(field.substr(from, length));
 }
 
-// Angle letters read back the way the channel table reads them.
+// A channel field, or one letter of one, read back by the program's channel decoder.
+DisplayChannel channel_of(std::string_view field) {
+    DisplayChannel c;
+    decode_channel_field(field, c);
+    return c;
+}
 double elevation_of(char c) {
-    return c < 'a' ? (c - 'A') * 10 : -(c - 'a') * 10;
+    const char field[] = {'A', c, 'A', 'A', 'A'};
+    return channel_of({field, 5}).elevation_deg;
 }
 double azimuth_of(char c) {
-    return c < 'a' ? (c - 'A') * 10 : -(c - 'a' + 1) * 10;
+    const char field[] = {'A', 'A', c, 'A', 'A'};
+    return channel_of({field, 5}).azimuth_deg;
 }
 int satellite_of(char c) {
-    return c <= 'X' ? c - 64 : c - 72;
+    const char field[] = {c, 'A', 'A', 'A', 'A'};
+    return channel_of({field, 5}).satellite;
 }
 
 // Difference of two directions in degrees, 0..180.
@@ -56,8 +66,9 @@ Drive default_drive(std::uint64_t seed = 1) {
 }
 
 void expect_position(const SentenceFields& f, const Epoch& e, size_t i) {
-    const double lat = number(f[2], 1, 2) + number(f[2], 3, 2) / 60 + number(f[2], 5, 3) / 36000;
-    const double lon = number(f[3], 1, 3) + number(f[3], 4, 2) / 60 + number(f[3], 6, 3) / 36000;
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(signed_degrees(read_angle_text(f[2], 2), 'N', 'S', lat)) << i << " " << f[2];
+    ASSERT_TRUE(signed_degrees(read_angle_text(f[3], 3), 'E', 'W', lon)) << i << " " << f[3];
     EXPECT_EQ(f[2].substr(0, 1), "N") << i;
     EXPECT_EQ(f[3].substr(0, 1), "E") << i;
     EXPECT_NEAR(lat, e.reported.lat_deg, 0.051 / 3600) << i;
@@ -72,9 +83,10 @@ void expect_channels(const SentenceFields& f, const Epoch& e, size_t i) {
         const std::string_view c = f[11 + k];
         const ChannelReport& r = e.channels[k];
         ASSERT_EQ(c.size(), 5u);
-        EXPECT_EQ(satellite_of(c[0]), r.prn) << i;
-        EXPECT_NEAR(elevation_of(c[1]), r.look.elevation_deg, 5.0001) << i << " " << c;
-        EXPECT_LE(angle_between(azimuth_of(c[2]), r.look.azimuth_deg), 5.0001) << i << " " << c;
+        const DisplayChannel shown = channel_of(c);
+        EXPECT_EQ(shown.satellite, r.prn) << i;
+        EXPECT_NEAR(shown.elevation_deg, r.look.elevation_deg, 5.0001) << i << " " << c;
+        EXPECT_LE(angle_between(shown.azimuth_deg, r.look.azimuth_deg), 5.0001) << i << " " << c;
         EXPECT_GE(c[3], 'A');
         EXPECT_LE(c[3], 'F');
         EXPECT_EQ(c[4] - 64, r.level) << i;
