@@ -19,11 +19,8 @@ Program::Program(Host& h)
 
 WaitAnswer Program::wait_for_channel() {
     show_gpsd_link(*this);
-    if (!reception_waiting) {
-        pump();
-        return WaitAnswer::wait_on;
-    }
-    if (!pump_in_wait() || end_asked() || reception_paused(*this)) return WaitAnswer::give_up;
+    if (!pump_in_wait()) return WaitAnswer::give_up;
+    if (reception_waiting && (end_asked() || reception_paused(*this))) return WaitAnswer::give_up;
     return WaitAnswer::wait_on;
 }
 

@@ -48,9 +48,10 @@ struct Program : KeySource {
         pump();
     }
     void wait_for_key(std::string_view prompt) override;
-    // The channels' wait hook. Outside the reception step it pumps. While the reception step
-    // reads it serves the host and the key script, and gives the wait up for the end asked for
-    // (end_asked) or the receiver's pause; the reception step acts on the read cut short.
+    // The channels' wait hook: serves the host and the key script, and gives the wait up for a
+    // stop signal or the closed window, which the next pump carries out; while the reception
+    // step reads, also for F10 armed (end_asked) or the receiver's pause. The reader acts on the
+    // read cut short; nothing is thrown through the channel.
     WaitAnswer wait_for_channel();
     // pump without ending: a stop signal or the closed window is left for the next pump to carry
     // out (false then).

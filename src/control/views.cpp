@@ -190,6 +190,7 @@ void load_waypoints(Program& p) {
     try {
         open_waypoint_file(p.channel, p.config.directory_prefix + p.config.waypoint_file_name);
         read_waypoints(p.channel, p.waypoints);
+        if (p.stop_asked()) p.pump();  // asked for while the file was read: the end comes now
     } catch (const ChannelError& e) {
         recover_error(p, e, ErrorSite::Waypoints);
         close_waypoint_file(p.channel);

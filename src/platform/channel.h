@@ -15,8 +15,8 @@
 // ends at the end of input. Every write goes to the operating system at once (one write per call).
 // A wait calls the wait hook every few milliseconds (keys and the window stay alive meanwhile);
 // when the hook answers give_up, the operation comes back at once as cut short: the characters
-// it took stay taken, a line or item it was reading is dropped, and the next operation goes on
-// from there.
+// it took stay taken, a line it was reading is dropped (read_fields keeps the items read so far),
+// and the next operation goes on from there.
 // Channel numbers outside 1-4, and reading or writing a channel that is not open for it, raise
 // 52; opening a channel that is already open raises 55; closing a closed channel does nothing.
 #pragma once

@@ -23,16 +23,19 @@ void store_items(Waypoint& entry, std::array<Channel::FieldItem, kItems>& items)
     for (int i = 0; i < 4; ++i) entry.extra_texts[i] = std::move(items[4 + i].text);
 }
 
-// Reads one record; the items read before a failure are kept in the entry.
-void read_record(Channel& channel, Waypoint& entry) {
+// Reads one record; the items read before a failure or a cut are kept in the entry. False when
+// a wait was cut short.
+bool read_record(Channel& channel, Waypoint& entry) {
     std::array<Channel::FieldItem, kItems> items;
+    Channel::ReadResult result{};
     try {
-        channel.read_fields(kWaypointChannel, kRecordKinds, items);
+        result = channel.read_fields(kWaypointChannel, kRecordKinds, items);
     } catch (const ChannelError&) {
         store_items(entry, items);
         throw;
     }
     store_items(entry, items);
+    return result == Channel::ReadResult::done;
 }
 
 // A record with no name and no position (blank lines at the end of the file) is not a waypoint:
@@ -52,10 +55,12 @@ void open_waypoint_file(Channel& channel, const std::string& path) {
 
 void read_waypoints(Channel& channel, WaypointTable& table) {
     table = WaypointTable{};
-    while (table.count < WaypointTable::kMax && !channel.at_end(kWaypointChannel)) {
+    bool whole = true;
+    while (whole && table.count < WaypointTable::kMax &&
+           channel.input_state(kWaypointChannel) == Channel::InputState::more) {
         ++table.count;
         try {
-            read_record(channel, table.entry(table.count));
+            whole = read_record(channel, table.entry(table.count));
         } catch (const ChannelError&) {
             drop_if_blank(table);
             throw;

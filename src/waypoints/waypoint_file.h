@@ -6,7 +6,8 @@
 // not counted (blank lines at the end of the file). At most ten records are taken; the rest of the
 // file is ignored. A missing or unreadable file is no error for the user: the start-up ends the
 // reading quietly through error recovery and the table keeps what was read (nothing at all when
-// the file is missing).
+// the file is missing). A wait cut short (a file that is a pipe, the end asked for meanwhile)
+// ends the reading as the end of the file does.
 #pragma once
 #include <string>
 

@@ -443,6 +443,39 @@ TEST_F(Surroundings, AWaypointPipeThatNoOneWritesGivesNoWaypoints) {
     EXPECT_NE(read_file(dir / "out.txt").find("[ E O F ]"), std::string::npos);
 }
 
+// Waits until the program (not the test's child before it runs the program) has path open;
+// false after a minute or when it has ended.
+bool holds_open(pid_t pid, const fs::path& path) {
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    const fs::path program = fs::canonical(testing::built_program("orbiline"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        const bool runs = fs::read_symlink(proc / "exe", ec) == program;
+        for (const auto& fd : fs::directory_iterator(proc / "fd", ec))
+            if (runs && fs::read_symlink(fd.path(), ec) == path) return true;
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) return false;
+        ::usleep(2000);
+    }
+    return false;
+}
+
+// WAYPOI.DAT is a pipe whose writer sends nothing: a stop signal while the program waits for it
+// ends the run as F10 does, with the text written.
+TEST_F(Running, AStopSignalEndsTheWaitForAWaypointPipe) {
+    const fs::path pipe = fs::canonical(dir) / "WAYPOI.DAT";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);  // never writes
+    ASSERT_GE(writer, 0);
+    start_replay({"--text", "out.txt"});
+    ASSERT_TRUE(holds_open(child_, pipe)) << read_file(dir / "err.txt");
+    ASSERT_EQ(::kill(child_, SIGINT), 0);
+    EXPECT_EQ(status_at_end(), 0) << read_file(dir / "err.txt");
+    EXPECT_EQ(read_file(dir / "err.txt"), "");
+    EXPECT_NE(read_file(dir / "out.txt").find("I_FILE=drive.log"), std::string::npos);
+    ::close(writer);
+}
+
 // The reader of the GPX pipe goes away after the first points: the track ends with a message,
 // the replay goes on to its end, and the run ends with status 1.
 TEST_F(Running, AGpxPipeWhoseReaderGoesAwayEndsTheTrack) {
