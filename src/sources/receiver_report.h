@@ -5,7 +5,7 @@
 // gives no time. Two-digit years 80-99 are 19xx, 00-79 20xx.
 // Position: only with hemisphere letters (N/S, E/W), a fix dimension of "3" (2-D) or "4" (3-D)
 // and minutes and seconds below 60. Datum "A" is WGS-84; "B" (Tokyo) is converted with the
-// datum service; any other letter is kept unconverted and says so (datum_converted false).
+// datum service; any other letter is kept unconverted and says so (ReportDatum::unknown).
 // Satellites used: the channels in the "in USE" state. Nothing is allocated.
 // For NMEA out (ReportUse::nmea) the report also holds what NMEA has fields for: local time
 // ("a" to "g") is the receiver's Japan setting, nine hours ahead of UTC, and becomes UTC; the
