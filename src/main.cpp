@@ -18,16 +18,16 @@
 #include <string>
 
 #include "canvas/lit_colour.h"
-#include "platform/output_file.h"
-#include "platform/png.h"
-#include "platform/shared_library.h"
-#include "platform/stop_signals.h"
 #include "control/program.h"
 #include "control/serial_speed.h"
 #include "control/startup.h"
 #include "hosts/headless_host.h"
 #include "hosts/web_host.h"
 #include "hosts/web_start.h"
+#include "platform/output_file.h"
+#include "platform/png.h"
+#include "platform/shared_library.h"
+#include "platform/stop_signals.h"
 #include "recording/gpx_recording.h"
 #include "recording/nmea_out.h"
 #include "sources/gpsd_connection.h"
@@ -324,10 +324,12 @@ int run(const Options& o) {
     if (!o.com1.empty()) p.channel.set_port_device("COM1", o.com1);
     if (!o.com2.empty()) p.channel.set_port_device("COM2", o.com2);
     p.config.gpx_waypoint_file = o.waypoints;
+    p.config.gpx_file = o.gpx;
+    p.config.nmea_out = o.nmea_out;
+    p.config.user_outputs = {
+        {"--gpx", o.gpx}, {"--png", o.png}, {"--text", o.text}, {"--nmea-out", nmea_file(o)}};
     int status = 0;
     try {
-        if (!o.gpx.empty()) open_gpx_track(p, o.gpx);
-        if (!o.nmea_out.empty()) open_nmea_out(p, *parse_nmea_target(o.nmea_out, nullptr));
         start_up(p);
     } catch (const ProgramEnd& end) {
         if (!end.message.empty()) std::cerr << end.message << "\n";

@@ -2,8 +2,15 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orbiline {
+
+// A file the user named for this run to write.
+struct UserOutput {
+    std::string option;  // "--gpx", "--png", "--text" or "--nmea-out"
+    std::string path;
+};
 
 struct RunConfig {
     std::int16_t operating_mode = 0;  // 1 live (serial port), 0 replay (recorded file)
@@ -32,6 +39,12 @@ struct RunConfig {
     std::string gpsd_host = "localhost", gpsd_port = "2947";
     int baud = 9600;  // serial speed; kAutoBaud tries the common speeds until lines arrive
     static constexpr int kAutoBaud = 0;
+    // The files this run writes that the user named: a replay file typed at the prompt may be
+    // none of them. --gpx and --nmea-out are opened once the input is known not to be one.
+    std::vector<UserOutput> user_outputs;
+    std::string gpx_file;  // --gpx
+    std::string nmea_out;  // --nmea-out as given
+    bool outputs_open = false;
     bool live() const { return operating_mode == 1; }
 };
 

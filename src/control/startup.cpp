@@ -12,9 +12,13 @@
 #include "control/recovery.h"
 #include "control/serial_speed.h"
 #include "control/views.h"
+#include "platform/output_file.h"
 #include "plot/geometry.h"
 #include "recording/commands.h"
+#include "recording/gpx_recording.h"
 #include "recording/log_files.h"
+#include "recording/nmea_out.h"
+#include "recording/nmea_output.h"
 
 namespace orbiline {
 
@@ -320,9 +324,32 @@ void print_title(Program& p) {
     p.screen.print_line("IPS-3000 ORBILINE for CGA Ver. 0.17 by KESTREL");
 }
 
+namespace {
+
+// A replay file that is a file this run writes would be destroyed by it: it is asked for again,
+// as a file that is not there is.
+void refuse_output_as_input(const RunConfig& config) {
+    for (const UserOutput& out : config.user_outputs) {
+        if (!out.path.empty() && same_file(out.path, config.input_file_name))
+            throw ChannelError(53, config.input_file_name + " is the " + out.option + " output");
+    }
+}
+
+// --gpx and --nmea-out, once: after the replay file is known not to be one of them.
+void open_run_outputs(Program& p) {
+    if (std::exchange(p.config.outputs_open, true)) return;
+    if (!p.config.gpx_file.empty()) open_gpx_track(p, p.config.gpx_file);
+    if (!p.config.nmea_out.empty())
+        open_nmea_out(p, *parse_nmea_target(p.config.nmea_out, nullptr));
+}
+
+}  // namespace
+
 void open_channels(Program& p) {
     p.recovery.in_force = true;
     with_recovery(p, ErrorSite::OpenChannels, [&] {
+        if (!p.config.live()) refuse_output_as_input(p.config);
+        open_run_outputs(p);
         if (p.config.gpsd_source)
             open_gpsd_source(p);
         else if (p.config.live() && p.config.baud == RunConfig::kAutoBaud)

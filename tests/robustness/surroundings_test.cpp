@@ -223,6 +223,63 @@ TEST_P(SharedFiles, AreRefusedBeforeAnythingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(Names, SharedFiles, ::testing::ValuesIn(kSharedFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A replay file typed at the prompt that is an output of the run is asked for again, before
+// that output is opened: a GPX or NMEA file leaves it as it was (a picture or text is still
+// written at the end, where the user asked). Another name then replays as usual.
+struct TypedOutput {
+    const char* name;
+    std::vector<std::string> args;
+    const char* typed;
+    bool kept;  // the typed file is as it was when the run ends at the next question
+};
+
+void PrintTo(const TypedOutput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const TypedOutput kTypedOutputs[] = {
+    {"Gpx", {"--gpx", "drive.log"}, "drive.log", true},
+    {"GpxThroughALink", {"--gpx", "drive.log"}, "link.log", true},
+    {"NmeaOut", {"--nmea-out", "drive.log"}, "drive.log", true},
+    {"Picture", {"--png", "link.log"}, "drive.log", false},
+    {"Text", {"--text", "drive.log"}, "./drive.log", false},
+};
+
+class TypedOutputs : public Surroundings, public ::testing::WithParamInterface<TypedOutput> {
+  protected:
+    testing::RunResult typed(const std::string& keys) {
+        std::vector<std::string> args = {"--headless", "--mode",      "0", "--start",
+                                         "259,112",    "--plot-mode", "0", "--scale",
+                                         "2",          "--keys",      keys};
+        args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+        return run(args);
+    }
+};
+
+TEST_P(TypedOutputs, AreAskedForAgainAndKeptWhole) {
+    const std::string drive = read_file(dir / "drive.log");
+    fs::create_symlink("drive.log", dir / "link.log");
+    const auto r = typed(std::string("\"") + GetParam().typed + "\" Enter");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("no scripted answer for \"Input FILE NAME = \""), std::string::npos)
+        << r.err;
+    if (GetParam().kept) {
+        EXPECT_EQ(read_file(dir / "drive.log"), drive);
+    }
+}
+
+TEST_P(TypedOutputs, AnotherNameThenReplays) {
+    fs::copy_file(dir / "drive.log", dir / "other.log");
+    const std::string drive = read_file(dir / "drive.log");
+    const auto r =
+        typed(std::string("\"") + GetParam().typed + "\" Enter wait:1 \"other.log\" Enter");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "other.log"), drive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TypedOutputs, ::testing::ValuesIn(kTypedOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- options and key scripts
 
 struct BadOption {
