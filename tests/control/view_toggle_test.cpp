@@ -15,8 +15,11 @@ std::int16_t& sky_shown(Program& p) {
 std::int16_t& page_shown(Program& p) {
     return p.page.waypoint_page_shown;
 }
+std::int16_t& receiver_shown(Program& p) {
+    return p.receiver.receiver_page_shown;
+}
 
-// One of the two views that take the plot area's place, and the other one.
+// One of the views that take the plot area's place, and another one.
 struct ViewCase {
     const char* what;
     void (*toggle)(Program&);
@@ -73,7 +76,10 @@ TEST_P(View, ClosingLeavesOnlyTheGridAndTheReferenceMarker) {
 INSTANTIATE_TEST_SUITE_P(
     Views, View,
     ::testing::Values(ViewCase{"SkyPlot", toggle_sky_plot, sky_shown, page_shown, 9},
-                      ViewCase{"WaypointPage", toggle_waypoint_page, page_shown, sky_shown, 8}),
+                      ViewCase{"WaypointPage", toggle_waypoint_page, page_shown, sky_shown, 8},
+                      ViewCase{"ReceiverPage", toggle_receiver_page, receiver_shown, page_shown, 9},
+                      ViewCase{"SkyPlotOverReceiverPage", toggle_sky_plot, sky_shown,
+                               receiver_shown, 4}),
     [](const auto& info) { return info.param.what; });
 
 }  // namespace
