@@ -1,6 +1,7 @@
 #include "plot/frame.h"
 
 #include "base/numbers.h"
+#include "canvas/view_area.h"
 
 namespace orbiline {
 namespace {
@@ -16,11 +17,6 @@ int tick_y(int i) {
 
 void draw_ticks(Screen& screen, int x1, int x2) {
     for (int i = 1; i <= kTicks; ++i) screen.draw_line(x1, tick_y(i), x2, tick_y(i), kTickColour);
-}
-
-void print_at(Screen& screen, int row, int col, std::string_view text) {
-    screen.set_cursor(row, col);
-    screen.print_line(text);
 }
 
 }  // namespace
@@ -68,13 +64,13 @@ void draw_side_scales(Screen& screen, const PanelState& panel) {
     screen.draw_box(25, 40, 50, 199, kScaleColour);
     screen.draw_box(468, 40, 493, 199, kScaleColour);
     draw_ticks(screen, 20, 25);
-    print_at(screen, 15, 1, panel.speed_half_scale_label);
+    print_line_at(screen, 15, 1, panel.speed_half_scale_label);
     screen.set_cursor(25, 3);
     screen.print("0");  // no line end: the bottom row must not scroll
     draw_ticks(screen, 493, 498);
-    print_at(screen, 17, 63, " 0");
-    print_at(screen, 11, 63, "+600");
-    print_at(screen, 21, 63, "-400");
+    print_line_at(screen, 17, 63, " 0");
+    print_line_at(screen, 11, 63, "+600");
+    print_line_at(screen, 21, 63, "-400");
 }
 
 void draw_bar_frames(Screen& screen) {

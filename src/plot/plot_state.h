@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "canvas/screen.h"
+#include "canvas/view_area.h"
 
 namespace orbiline {
 
 // The plot frame and the plot area inside it, in pixels.
 constexpr int kFrameLeft = 55, kFrameTop = 24, kFrameRight = 463, kFrameBottom = 199;
-constexpr int kAreaLeft = 56, kAreaTop = 25, kAreaRight = 462, kAreaBottom = 198;
+constexpr int kAreaLeft = kPlotAreaX1, kAreaTop = kPlotAreaY1, kAreaRight = kPlotAreaX2,
+              kAreaBottom = kPlotAreaY2;
 // Drawing colours of the plot: track points, and markers, circles and the frame.
 constexpr int kTrackColour = 14;
 constexpr int kMarkColour = 15;
