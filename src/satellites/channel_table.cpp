@@ -41,16 +41,15 @@ ChannelPlace place_of(int k) {
 
 // The item's characters stay on its row; the cursor goes to the next row as the print's own end
 // of line would take it. The characters are kept, as the cells show them, for `printed`.
-void print_item(const SatelliteFix& d, PrintedItems& printed, int index, int row, int col,
+void print_item(Screen& screen, PrintedItems& printed, int index, int row, int col,
                 std::string_view format, int value) {
-    d.screen.set_cursor(row, col);
-    d.screen.print_formatted(format, {std::max(value, kSmallestShownAngle)}, false);
-    const int width = d.screen.cursor_row() == row ? d.screen.cursor_col() - col : 0;
-    d.screen.print_line("");
+    screen.set_cursor(row, col);
+    screen.print_formatted(format, {std::max(value, kSmallestShownAngle)}, false);
+    const int width = screen.cursor_row() == row ? screen.cursor_col() - col : 0;
+    screen.print_line("");
     auto& text = printed.texts[static_cast<std::size_t>(index)];
     if (width <= 0 || width > static_cast<int>(text.size()) ||
-        !d.screen.known_text(row, col,
-                             std::span<char>(text.data(), static_cast<std::size_t>(width))))
+        !screen.known_text(row, col, std::span<char>(text.data(), static_cast<std::size_t>(width))))
         printed.valid = false;
     printed.widths[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(width);
 }
@@ -70,41 +69,41 @@ std::array<std::int16_t, 3> item_key(const DisplayChannel& channel) {
     return {channel.satellite, channel.elevation_deg, channel.azimuth_deg};
 }
 
-bool items_still_shown(const SatelliteFix& d, const ChannelPlace& at, const PrintedItems& printed,
+bool items_still_shown(const Screen& screen, const ChannelPlace& at, const PrintedItems& printed,
                        const DisplayChannel& channel) {
     if (!printed.valid || item_key(channel) != printed.values) return false;
     const auto places = item_places(at);
     int right = at.col;
     for (std::size_t i = 0; i < places.size(); ++i)
         right = std::max(right, places[i].col + printed.widths[i] - 1);
-    if (d.screen.cells_unchanged_since(printed.stamp, places.front().row, at.col, places.back().row,
-                                       right))
+    if (screen.cells_unchanged_since(printed.stamp, places.front().row, at.col, places.back().row,
+                                     right))
         return true;
     for (std::size_t i = 0; i < places.size(); ++i) {
         const std::string_view text(printed.texts[i].data(), printed.widths[i]);
-        if (!d.screen.shows(places[i].row, places[i].col, text)) return false;
+        if (!screen.shows(places[i].row, places[i].col, text)) return false;
     }
     return true;
 }
 
-void print_items(const SatelliteFix& d, const ChannelPlace& at, PrintedItems& printed,
+void print_items(Screen& screen, const ChannelPlace& at, PrintedItems& printed,
                  const DisplayChannel& channel) {
     printed.valid = true;
     printed.values = item_key(channel);
     const auto places = item_places(at);
-    print_item(d, printed, 0, places[0].row, places[0].col, "SV###", channel.satellite);
-    print_item(d, printed, 1, places[1].row, places[1].col, "EV####", channel.elevation_deg);
-    print_item(d, printed, 2, places[2].row, places[2].col, "DR####", channel.azimuth_deg);
-    printed.stamp = d.screen.change_stamp();
+    print_item(screen, printed, 0, places[0].row, places[0].col, "SV###", channel.satellite);
+    print_item(screen, printed, 1, places[1].row, places[1].col, "EV####", channel.elevation_deg);
+    print_item(screen, printed, 2, places[2].row, places[2].col, "DR####", channel.azimuth_deg);
+    printed.stamp = screen.change_stamp();
 }
 
 // The state label of channel k; an index outside the table prints nothing and keeps the state.
-void show_state(const SatelliteFix& d, const ChannelPlace& at, int state_index) {
-    d.screen.set_cursor(at.first_row + 4, at.col);
+void show_state(Screen& screen, SatelliteViews& views, const ChannelPlace& at, int state_index) {
+    screen.set_cursor(at.first_row + 4, at.col);
     if (state_index < 1 || state_index > static_cast<int>(kStates.size())) return;
     const StateLabel& state = kStates[state_index - 1];
-    d.screen.print(state.label);
-    d.views.channel_state = state.number;
+    screen.print(state.label);
+    views.channel_state = state.number;
 }
 
 // The columns a channel's items, bar and state take beside at.col: the items are known to fit.
@@ -112,7 +111,7 @@ constexpr int kChannelWidth = 7;
 
 // Whether the channel shows what its full update would draw from these values: its items and
 // bar were drawn from them, and nothing has been drawn into its cells since.
-bool channel_still_shown(const SatelliteFix& d, const ChannelPlace& at, const ChannelDisplay& shown,
+bool channel_still_shown(const Screen& screen, const ChannelPlace& at, const ChannelDisplay& shown,
                          const DisplayChannel& channel) {
     const PrintedItems& printed = shown.printed;
     if (!printed.valid || item_key(channel) != printed.values ||
@@ -121,24 +120,53 @@ bool channel_still_shown(const SatelliteFix& d, const ChannelPlace& at, const Ch
     if (printed.widths[0] > kChannelWidth - 1 || printed.widths[1] > kChannelWidth ||
         printed.widths[2] > kChannelWidth)
         return false;
-    return d.screen.cells_unchanged_since(shown.whole_stamp, at.first_row, at.col, at.first_row + 4,
-                                          at.col + kChannelWidth - 1);
+    return screen.cells_unchanged_since(shown.whole_stamp, at.first_row, at.col, at.first_row + 4,
+                                        at.col + kChannelWidth - 1);
+}
+
+// The old bar is erased and the new one drawn; a bar of the same length or longer at the same
+// place is only drawn again over it, a shorter one erases just the end the old one had beyond it.
+// A bar of the same length whose cells nothing has drawn into since is on the screen already.
+void draw_bar(Screen& screen, ChannelDisplay& shown, int level, int k) {
+    auto& box = shown.bar_box;
+    const bool erase = shown.level != 0 && box[0] != 0;
+    const Box old{box[0], box[1], box[2], box[3]};
+    shown.level = static_cast<std::int16_t>(std::clamp(level, 0, kMaxLevel));
+    if (shown.level == 0) {
+        if (erase) screen.fill_box(old.x1, old.y1, old.x2, old.y2, 0);
+        return;
+    }
+    const ChannelPlace at = place_of(k);
+    const int y1 = 40 * at.r + 25;
+    box = {static_cast<std::int16_t>(at.bar_x), static_cast<std::int16_t>(y1),
+           static_cast<std::int16_t>(at.bar_x + shown.level * 52 / 26),
+           static_cast<std::int16_t>(y1 + 5)};
+    const Box bar{box[0], box[1], box[2], box[3]};
+    const bool same = old.x1 == bar.x1 && old.y1 == bar.y1 && old.x2 == bar.x2 && old.y2 == bar.y2;
+    if (erase && same && screen.unchanged_since(shown.bar_stamp, bar.x1, bar.y1, bar.x2, bar.y2))
+        return;  // the bar is on the screen as it was drawn
+    if (erase && !same)
+        screen.refill_box(old, bar, kLit);
+    else
+        screen.fill_box(bar.x1, bar.y1, bar.x2, bar.y2, kLit);
+    shown.bar_stamp = screen.change_stamp();
 }
 
 void update_channel(const SatelliteFix& d, int k) {
+    Screen& screen = d.screen;
     const ChannelPlace at = place_of(k);
     ChannelDisplay& shown = d.views.channels[k - 1];
     PrintedItems& printed = shown.printed;
     const DisplayChannel& channel = d.display_fix.channels[static_cast<std::size_t>(k - 1)];
-    if (!channel_still_shown(d, at, shown, channel)) {
-        if (items_still_shown(d, at, printed, channel))
-            d.screen.set_cursor(at.first_row + 3, 1);
+    if (!channel_still_shown(screen, at, shown, channel)) {
+        if (items_still_shown(screen, at, printed, channel))
+            screen.set_cursor(at.first_row + 3, 1);
         else
-            print_items(d, at, printed, channel);
-        draw_signal_bar(d, k);
+            print_items(screen, at, printed, channel);
+        draw_bar(screen, shown, channel.level, k);
     }
-    show_state(d, at, channel.state);
-    shown.whole_stamp = d.screen.change_stamp();
+    show_state(screen, d.views, at, channel.state);
+    shown.whole_stamp = screen.change_stamp();
     if (d.views.sky_plot_shown == 1 && !d.fix_from_report) plot_satellite(d, k);
 }
 
@@ -156,34 +184,9 @@ void update_satellite_table(const SatelliteFix& d, KeyEvents& key_events) {
     if (views.sky_plot_shown == 1 && d.fix_from_report) plot_every_satellite(d);
 }
 
-// The old bar is erased and the new one drawn; a bar of the same length or longer at the same
-// place is only drawn again over it, a shorter one erases just the end the old one had beyond it.
-// A bar of the same length whose cells nothing has drawn into since is on the screen already.
 void draw_signal_bar(const SatelliteFix& d, int k) {
-    ChannelDisplay& shown = d.views.channels[k - 1];
-    auto& box = shown.bar_box;
-    const bool erase = shown.level != 0 && box[0] != 0;
-    const Box old{box[0], box[1], box[2], box[3]};
-    const int level = d.display_fix.channels[static_cast<std::size_t>(k - 1)].level;
-    shown.level = static_cast<std::int16_t>(std::clamp(level, 0, kMaxLevel));
-    if (shown.level == 0) {
-        if (erase) d.screen.fill_box(old.x1, old.y1, old.x2, old.y2, 0);
-        return;
-    }
-    const ChannelPlace at = place_of(k);
-    const int y1 = 40 * at.r + 25;
-    box = {static_cast<std::int16_t>(at.bar_x), static_cast<std::int16_t>(y1),
-           static_cast<std::int16_t>(at.bar_x + shown.level * 52 / 26),
-           static_cast<std::int16_t>(y1 + 5)};
-    const Box bar{box[0], box[1], box[2], box[3]};
-    const bool same = old.x1 == bar.x1 && old.y1 == bar.y1 && old.x2 == bar.x2 && old.y2 == bar.y2;
-    if (erase && same && d.screen.unchanged_since(shown.bar_stamp, bar.x1, bar.y1, bar.x2, bar.y2))
-        return;  // the bar is on the screen as it was drawn
-    if (erase && !same)
-        d.screen.refill_box(old, bar, kLit);
-    else
-        d.screen.fill_box(bar.x1, bar.y1, bar.x2, bar.y2, kLit);
-    shown.bar_stamp = d.screen.change_stamp();
+    draw_bar(d.screen, d.views.channels[k - 1],
+             d.display_fix.channels[static_cast<std::size_t>(k - 1)].level, k);
 }
 
 }  // namespace orbiline
