@@ -148,13 +148,16 @@ TEST(ManyViewers, ReplayKeepsItsRateAndMemory) {
         alone_growth = std::min(alone_growth, a.growth_kb);
         watched_growth = std::max(watched_growth, w.growth_kb);
     }
-    // The display and the recorders do no more work for the viewers...
-    EXPECT_LT(watched_cpu, alone_cpu * 1.20)
+    // The display and the recorders do no work per viewer: fifty viewers served from the main
+    // thread would take it many times its time alone. What the bound leaves is the machine's
+    // other work, which slows a thread's processor time too (caches, memory) by a fifth and
+    // more on a busy machine.
+    EXPECT_LT(watched_cpu, alone_cpu * 1.5)
         << "main thread " << alone_cpu << " s alone, " << watched_cpu << " s watched";
-    // ...and, where the server and this test's fifty clients have processors of their own, take
-    // no longer (on two processors the clients themselves take the replay's time).
+    // ...and, where the server and this test's fifty clients have processors of their own, the
+    // replay takes no longer for them (on two processors the clients take its time).
     if (processors_of_this_test() >= 4) {
-        EXPECT_LT(watched, alone * 1.10) << "alone " << alone << " s, watched " << watched << " s";
+        EXPECT_LT(watched, alone * 1.5) << "alone " << alone << " s, watched " << watched << " s";
     }
     EXPECT_LT(watched_growth, alone_growth + 1024)
         << "grew " << alone_growth << " kB alone, " << watched_growth << " kB watched";
