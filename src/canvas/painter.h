@@ -1,8 +1,9 @@
 // The painter: lines, boxes, fills, points, ellipses and blocks of pixels on a bitmap, through
 // a viewport. Colours: 0 is background, any other value is lit. Coordinates are clipped
 // silently; while a viewport is set they are relative to its top-left corner and clipped to it.
-// Every drawing operation writes pixels that stay until something draws over them, and takes
-// one stamp of the bitmap when it changes any (a point or an ellipse one per pixel).
+// Every drawing operation writes pixels that stay until something draws over them, all under
+// one stamp of the bitmap (a point or an ellipse under one stamp per pixel it changes). The
+// painter keeps only the viewport; the pixels are the bitmap's.
 #pragma once
 #include <cstdint>
 #include <vector>
