@@ -19,6 +19,7 @@
 
 #include "canvas/lit_colour.h"
 #include "control/program.h"
+#include "control/recorders.h"
 #include "control/serial_speed.h"
 #include "control/startup.h"
 #include "hosts/headless_host.h"
@@ -28,8 +29,6 @@
 #include "platform/png.h"
 #include "platform/shared_library.h"
 #include "platform/stop_signals.h"
-#include "recording/gpx_recording.h"
-#include "recording/nmea_out.h"
 #include "sources/gpsd_connection.h"
 #ifdef ORBILINE_HAS_WINDOW  // not in a build made with -DORBILINE_WINDOW=OFF
 #include "hosts/sdl_host.h"

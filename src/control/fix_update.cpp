@@ -1,12 +1,10 @@
 #include "control/fix_update.h"
 
+#include "control/commands.h"
 #include "control/program.h"
+#include "control/recorders.h"
 #include "control/views.h"
 #include "fix/time_date.h"
-#include "recording/commands.h"
-#include "recording/gpx_recording.h"
-#include "recording/host_fix.h"
-#include "recording/log_files.h"
 #include "status/date_row.h"
 #include "status/status_panel.h"
 
@@ -51,14 +49,6 @@ void detail_update(Program& p) {
         [&p] { update_satellite_table(p); }, [&] { draw_speed_bar(screen, panel, fix); },
         [&] { draw_height_marker(screen, panel, fix); },
         [&p] { update_grid_locator(p.screen, p.fix); }, [&p] { update_receiver_page(p); });
-}
-
-// The fix's point of the --gpx track, from the source's own report of it.
-void record_track_point(Program& p) {
-    if (p.reception.fix_from_report)
-        record_fix_report(p, p.reception.epoch, {}, p.reception.epoch_step);
-    else
-        record_gpx_fix(p);
 }
 
 // The log line, the track point and the web host's fix, once the views have drawn the fix.

@@ -1,8 +1,8 @@
 #include "control/gpsd_reception.h"
 
 #include "control/program.h"
+#include "control/recorders.h"
 #include "fix/fix_report_display.h"
-#include "recording/log_files.h"
 #include "sources/gpsd_channel.h"
 #include "sources/gpsd_source.h"
 
@@ -15,17 +15,6 @@ void draw_link_mark(Screen& screen, GpsdLink link) {
     screen.set_cursor(1, 47);
     screen.print(link == GpsdLink::connected ? "        " : "[NoGPSD]");
     screen.set_cursor(row, col);
-}
-
-// A SKY before the first fix: kept for the log, which begins with the first fix.
-void hold_first_sky(Program& p) {
-    ReceptionState& r = p.reception;
-    if (r.gpsd.sky_listed_satellites() || r.first_sky.empty()) {
-        r.first_sky.assign(received_line(p));
-        r.later_sky.clear();
-    } else {
-        r.later_sky.assign(received_line(p));
-    }
 }
 
 void show_fix(Program& p, EpochStep step) {
@@ -63,10 +52,7 @@ bool take_gpsd_line(Program& p) {
             show_fix(p, EpochStep::refines);
             return true;
         case GpsdTaken::sky:
-            if (p.plot.waiting_for_first_fix != 0)
-                hold_first_sky(p);
-            else
-                log_received_line(p);
+            log_sky_line(p);  // kept until the first fix
             return false;
         case GpsdTaken::other:
             return false;

@@ -4,10 +4,9 @@
 #include "control/gpsd_reception.h"
 #include "control/pacing.h"
 #include "control/program.h"
+#include "control/recorders.h"
 #include "control/recovery.h"
 #include "fix/fix_report_display.h"
-#include "recording/log_files.h"
-#include "recording/nmea_out.h"
 #include "sources/gpsd_source.h"
 #include "status/status_panel.h"
 

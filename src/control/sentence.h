@@ -36,9 +36,6 @@ struct ReceptionState {
     bool fix_from_report = false;  // the fix shown is `epoch`, not the receiver sentence
     // refines: the fix shown is a later word on the epoch shown before, no fix update of its own
     EpochStep epoch_step = EpochStep::whole;
-    // gpsd's SKY lines before the first fix, for the log to begin with: the last one that listed
-    // satellites and the last one after it (the satellites and DOPs the first fix shows)
-    std::string first_sky, later_sky;
     GpsdLink gpsd_link = GpsdLink::waiting;        // as the gpsd channel told it last
     GpsdLink gpsd_link_shown = GpsdLink::waiting;  // as its mark shows it
 };

@@ -7,17 +7,16 @@
 #include <utility>
 
 #include "base/numbers.h"
+#include "control/commands.h"
 #include "control/gpsd_reception.h"
 #include "control/program.h"
+#include "control/recorders.h"
 #include "control/recovery.h"
 #include "control/serial_speed.h"
 #include "control/views.h"
 #include "platform/output_file.h"
 #include "plot/geometry.h"
-#include "recording/commands.h"
-#include "recording/gpx_recording.h"
 #include "recording/log_files.h"
-#include "recording/nmea_out.h"
 #include "recording/nmea_output.h"
 
 namespace orbiline {
@@ -288,8 +287,8 @@ void ask_questions(Program& p) {
     } else {
         p.config.port_name = mode == 2 ? "COM2" : "COM1";
         p.config.operating_mode = 1;
-        make_log_file_name(p);
-        choose_log_file_name(p);
+        p.config.log_file_name = make_log_file_name(p.host.clock());
+        choose_log_file_name(p.config.log_file_name, p.config.directory_prefix);
         ask_start_position_menu(p);
         if (!p.config.nmea_receiver && !p.config.gpsd_source) ask_ellipsoid(p);
     }

@@ -3,10 +3,11 @@
 #include <cfloat>
 
 #include "base/numbers.h"
+#include "control/commands.h"
+#include "control/recorders.h"
 #include "control/recovery.h"
 #include "plot/frame.h"
 #include "plot/geometry.h"
-#include "recording/log_files.h"
 #include "satellites/channel_table.h"
 #include "satellites/sky_plot.h"
 #include "waypoints/gpx_waypoints.h"
@@ -71,8 +72,6 @@ void plot_fix(Program& p) {
 
 namespace {
 
-constexpr float kSecondsPerDay = 86400;
-constexpr float kLongPrompt = 60;  // seconds; a longer scale prompt ends with two beeps
 constexpr int kScaleKey = 3;
 constexpr std::string_view kScalePrompt = "Plot SCALE (km/GRID) =";
 
@@ -92,28 +91,11 @@ float ask_scale(Program& p) {
     }
 }
 
-void discard_waiting_keys(Program& p) {
-    while (!p.keyboard.poll_key().empty()) {
-    }
-}
-
-// Seconds since t0 by the clock, across midnight; more than a minute is signalled by two beeps.
-float prompt_duration(Program& p, float t0) {
-    const float now = seconds_since_midnight(p);
-    float d = now - t0;
-    if (now < t0) d += kSecondsPerDay;
-    if (d > kLongPrompt) {
-        p.keyboard.beep();
-        p.keyboard.beep();
-    }
-    return d;
-}
-
 }  // namespace
 
 void new_scale(Program& p) {
     p.key_events.disarm(kScaleKey);
-    const float t0 = seconds_since_midnight(p);
+    const float t0 = seconds_since_midnight(p.host.clock());
     const int row = p.screen.cursor_row(), col = p.screen.cursor_col();
     discard_waiting_keys(p);
     p.config.plot_scale = ask_scale(p);

@@ -33,6 +33,12 @@ struct ClockReading {
     int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 
+// The time of day of a reading as a 32-bit real of seconds since midnight, with hundredths.
+inline float seconds_since_midnight(const ClockReading& c) {
+    const long hundredths = ((c.hour * 60L + c.minute) * 60L + c.second) * 100L + c.hundredths;
+    return static_cast<float>(hundredths / 100.0);
+}
+
 class Host {
   public:
     virtual ~Host() = default;

@@ -2,74 +2,62 @@
 
 #include <iostream>
 
-#include "control/program.h"
-#include "control/recovery.h"
-#include "fix/datum.h"
+#include "base/errors.h"
 #include "recording/gpx_text.h"
 
 namespace orbiline {
 
 namespace {
 
-std::string track_name(const Program& p) {
-    return p.config.live() ? p.config.log_file_name : p.config.input_file_name;
-}
-
-void start_track_if_needed(Program& p, std::string_view note) {
-    GpxRecording& g = p.gpx;
+void start_track_if_needed(GpxRecording& g, std::string_view track_name, std::string_view note) {
     if (g.track_started && note == g.track_note) return;
     g.track_note.assign(note);
-    g.writer.begin_track(track_name(p), note);
+    g.writer.begin_track(track_name, note);
     g.track_started = true;
 }
 
-// Runs a write of the track. A full disk ends the program through the recovery (status 3); any
-// other failure ends the track: nothing more is written to the file, and the run goes on.
+// Runs a write of the track. A full disk is left to the caller (the program ends); any other
+// failure ends the track: nothing more is written to the file, and the run goes on.
 template <class Op>
-bool write_track(Program& p, Op op) {
-    return with_recovery(p, ErrorSite::Track, [&] {
-        try {
-            op();
-            return true;
-        } catch (const ChannelError& e) {
-            if (e.number() == 61) throw;
-            p.gpx.writer.abandon();
-            p.gpx.failed = true;
-            std::cerr << "orbiline: --gpx: cannot write " << p.gpx.path << " any more ("
-                      << e.detail() << "); the track ends here\n";
-            return false;
-        }
-    });
+bool write_track(GpxRecording& g, Op op) {
+    try {
+        op();
+        return true;
+    } catch (const ChannelError& e) {
+        if (e.number() == 61) throw;
+        g.writer.abandon();
+        g.failed = true;
+        std::cerr << "orbiline: --gpx: cannot write " << g.path << " any more (" << e.detail()
+                  << "); the track ends here\n";
+        return false;
+    }
 }
 
-void add_point(Program& p, const FixReport& fix, std::string_view datum_note) {
-    GpxRecording& g = p.gpx;
-    start_track_if_needed(p, datum_note);
-    if (!write_track(p, [&] { g.writer.add_point(fix, g.pending_desc); })) return;
+void add_point(GpxRecording& g, const FixReport& fix, const GpxLine& line,
+               std::string_view datum_note) {
+    start_track_if_needed(g, line.track_name, datum_note);
+    if (!write_track(g, [&] { g.writer.add_point(fix, g.pending_desc); })) return;
     g.pending_desc.clear();
-    g.last_point_line.assign(p.current_line);
+    g.last_point_line.assign(line.text);
 }
 
 // The open epoch's point that a pipe could not take back: written now that the epoch is over.
-void write_held_point(Program& p) {
-    GpxRecording& g = p.gpx;
+void write_held_point(GpxRecording& g, const GpxLine& line) {
     if (!g.holding) return;
     g.holding = false;
-    if (g.writer.is_open()) add_point(p, g.held, {});
+    if (g.writer.is_open()) add_point(g, g.held, line, {});
 }
 
 // A later word on the open epoch: true when it is taken (its point written again or held, or
 // left as it was for a word without a position); false when the epoch has no point yet.
-bool refine_epoch_point(Program& p, const FixReport& fix) {
-    GpxRecording& g = p.gpx;
+bool refine_epoch_point(GpxRecording& g, const FixReport& fix, std::string_view line) {
     if (!g.epoch_point) return false;
     if (!gpx_position_ok(fix)) return true;
     if (g.holding) {
         g.held = fix;
         return true;
     }
-    if (write_track(p, [&] { g.writer.replace_last_point(fix); }))
-        g.last_point_line.assign(p.current_line);
+    if (write_track(g, [&] { g.writer.replace_last_point(fix); })) g.last_point_line.assign(line);
     return true;
 }
 
@@ -80,12 +68,13 @@ std::string unconverted_datum_note(char letter) {
            "\", written as received: not WGS-84.";
 }
 
-void open_gpx_track(Program& p, const std::string& path) {
+void open_gpx_track(GpxRecording& g, std::unique_ptr<DatumService>& datum,
+                    const std::string& path) {
     try {
-        datum_service(p.datum);
-        p.gpx.writer.open(path, GpxTrackWriter::Flush::every_point,
-                          std::string("orbiline ") + ORBILINE_VERSION);
-        p.gpx.path = path;
+        datum_service(datum);
+        g.writer.open(path, GpxTrackWriter::Flush::every_point,
+                      std::string("orbiline ") + ORBILINE_VERSION);
+        g.path = path;
     } catch (const ChannelError& e) {
         throw ProgramEnd{2, "orbiline: --gpx: cannot write " + path + " (" + e.detail() + ")"};
     } catch (const std::runtime_error& e) {
@@ -93,37 +82,36 @@ void open_gpx_track(Program& p, const std::string& path) {
     }
 }
 
-void finish_gpx_track(Program& p) {
+void finish_gpx_track(GpxRecording& g, const GpxLine& line) {
     try {
-        write_held_point(p);
-        p.gpx.writer.finish();
+        write_held_point(g, line);
+        g.writer.finish();
     } catch (const ChannelError& e) {
         std::cerr << "orbiline: --gpx: " << e.detail() << "\n";
-        p.gpx.failed = true;
+        g.failed = true;
     }
 }
 
-void record_gpx_fix(Program& p) {
-    GpxRecording& g = p.gpx;
+void record_gpx_fix(GpxRecording& g, const SentenceFields& fields, const DatumService& datum,
+                    const GpxLine& line) {
     if (!g.writer.is_open()) return;
-    receiver_report(p.fields, *p.datum, g.report);
+    receiver_report(fields, datum, g.report);
     if (g.report.datum != ReportDatum::unknown) {
-        record_fix_report(p, g.report.fix);
+        record_fix_report(g, g.report.fix, line);
         return;
     }
     if (g.note_letter != g.report.datum_letter) {
         g.note_letter = g.report.datum_letter;
         g.unconverted_note = unconverted_datum_note(g.note_letter);
     }
-    record_fix_report(p, g.report.fix, g.unconverted_note);
+    record_fix_report(g, g.report.fix, line, g.unconverted_note);
 }
 
-void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_note,
-                       EpochStep step) {
-    GpxRecording& g = p.gpx;
+void record_fix_report(GpxRecording& g, const FixReport& fix, const GpxLine& line,
+                       std::string_view datum_note, EpochStep step) {
     if (!g.writer.is_open()) return;
-    if (step == EpochStep::refines && refine_epoch_point(p, fix)) return;
-    write_held_point(p);
+    if (step == EpochStep::refines && refine_epoch_point(g, fix, line.text)) return;
+    write_held_point(g, line);
     g.epoch_point = false;
     if (!g.writer.is_open()) return;
     if (!gpx_position_ok(fix)) {
@@ -136,18 +124,17 @@ void record_fix_report(Program& p, const FixReport& fix, std::string_view datum_
         g.holding = true;
         return;
     }
-    add_point(p, fix, datum_note);
+    add_point(g, fix, line, datum_note);
 }
 
-void note_gpx_comment(Program& p, std::string_view comment) {
-    GpxRecording& g = p.gpx;
+void note_gpx_comment(GpxRecording& g, std::string_view comment, std::string_view current_line) {
     if (!g.writer.is_open() || comment.empty()) return;
-    if (g.writer.points() > 0 && p.current_line == g.last_point_line) {
+    if (g.writer.points() > 0 && current_line == g.last_point_line) {
         std::string desc(g.writer.last_point_desc());
         if (!desc.empty()) desc += '\n';
         desc += comment;
         bool rewritten = false;
-        if (!write_track(p, [&] { rewritten = g.writer.rewrite_last_point_desc(desc); }) ||
+        if (!write_track(g, [&] { rewritten = g.writer.rewrite_last_point_desc(desc); }) ||
             rewritten)
             return;
     }

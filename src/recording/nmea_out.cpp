@@ -3,44 +3,45 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "control/program.h"
-#include "fix/datum.h"
+#include "base/errors.h"
 #include "recording/nmea_writer.h"
 
 namespace orbiline {
 
 namespace {
 
-const FixReport& report_of_fix(Program& p) {
-    if (p.reception.fix_from_report) return p.reception.epoch;
-    NmeaOutRecording& n = p.nmea_out;
-    cut_fields(p.current_line, n.fields);
-    receiver_report(n.fields, *p.datum, n.report, ReportUse::nmea);
-    return n.report.fix;
+void send_cycle(NmeaOutRecording& n, const FixReport& fix) {
+    n.cycle.clear();
+    append_nmea_cycle(n.cycle, fix);
+    n.output.send_cycle(n.cycle);
 }
 
 }  // namespace
 
-void open_nmea_out(Program& p, const NmeaTarget& target) {
+void open_nmea_out(NmeaOutRecording& n, std::unique_ptr<DatumService>& datum,
+                   const NmeaTarget& target) {
     try {
-        datum_service(p.datum);
-        p.nmea_out.output.open(target);
+        datum_service(datum);
+        n.output.open(target);
     } catch (const std::runtime_error& e) {
         throw ProgramEnd{2, std::string("orbiline: --nmea-out: ") + e.what()};
     }
-    p.nmea_out.cycle.reserve(4096);
+    n.cycle.reserve(4096);
 }
 
-void record_nmea_fix(Program& p) {
-    NmeaOutRecording& n = p.nmea_out;
+void record_nmea_fix(NmeaOutRecording& n, const FixReport& epoch) {
+    if (n.output.is_open()) send_cycle(n, epoch);
+}
+
+void record_nmea_fix(NmeaOutRecording& n, std::string_view sentence, const DatumService& datum) {
     if (!n.output.is_open()) return;
-    n.cycle.clear();
-    append_nmea_cycle(n.cycle, report_of_fix(p));
-    n.output.send_cycle(n.cycle);
+    cut_fields(sentence, n.fields);
+    receiver_report(n.fields, datum, n.report, ReportUse::nmea);
+    send_cycle(n, n.report.fix);
 }
 
-bool finish_nmea_out(Program& p) {
-    NmeaOutput& out = p.nmea_out.output;
+bool finish_nmea_out(NmeaOutRecording& n) {
+    NmeaOutput& out = n.output;
     if (!out.is_open()) return true;
     out.close();
     std::cerr << "orbiline: --nmea-out: " << out.cycles() - out.dropped() << " of " << out.cycles()

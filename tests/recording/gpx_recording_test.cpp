@@ -1,6 +1,6 @@
 // The program's GPX step: lost fixes end segments, a datum letter the program cannot convert
 // gets a track that says so, a comment finds the point of its fix, and a full disk ends the
-// program as the log's full disk does.
+// program as the log's full disk does: the step leaves it to the recovery.
 #include "recording/gpx_recording.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,7 @@
 #include <filesystem>
 #include <pugixml.hpp>
 
-#include "control/program.h"
-#include "support/fake_host.h"
+#include "base/errors.h"
 #include "support/files.h"
 #include "support/gpx_check.h"
 #include "support/sentences.h"
@@ -22,14 +21,16 @@ namespace fs = std::filesystem;
 
 class GpxRecordingTest : public ::testing::Test {
   protected:
-    GpxRecordingTest() {
-        p.recovery.in_force = true;
-        p.config.input_file_name = "DRIVE.LOG";
+    void open() { open_gpx_track(g, datum, file.string()); }
+    // The line read, its fix update not done yet.
+    void read(testing::SentenceParts parts) { line = testing::make_sentence(parts); }
+    void record() {
+        cut_fields(line, fields);
+        record_gpx_fix(g, fields, *datum, {line, "DRIVE.LOG"});
     }
     void fix(testing::SentenceParts parts) {
-        p.current_line = testing::make_sentence(parts);
-        read_receiver_sentence(p);
-        record_gpx_fix(p);
+        read(parts);
+        record();
     }
     pugi::xml_node gpx() {
         EXPECT_TRUE(doc.load_file(file.c_str()));
@@ -37,13 +38,15 @@ class GpxRecordingTest : public ::testing::Test {
     }
     testing::ScratchDirectory scratch{"orbiline-gpxrec"};
     fs::path file = scratch.path() / "t.gpx";
-    FakeHost host;
-    Program p{host};
+    GpxRecording g;
+    std::unique_ptr<DatumService> datum;
+    std::string line;
+    SentenceFields fields;
     pugi::xml_document doc;
 };
 
 TEST_F(GpxRecordingTest, LostFixEndsTheSegmentAndOtherDatumsSaySo) {
-    open_gpx_track(p, file.string());
+    open();
     testing::SentenceParts parts;
     fix(parts);
     parts.dimension = "0";
@@ -71,16 +74,15 @@ TEST_F(GpxRecordingTest, LostFixEndsTheSegmentAndOtherDatumsSaySo) {
 // A comment typed while the sentence of the last point is the current line goes into that
 // point; one typed at a newer sentence whose point is not written yet goes into the next.
 TEST_F(GpxRecordingTest, CommentFindsThePointOfItsFix) {
-    open_gpx_track(p, file.string());
+    open();
     testing::SentenceParts parts;
     parts.date_time = "9601153123000";
     fix(parts);
-    note_gpx_comment(p, "at the first");
+    note_gpx_comment(g, "at the first", line);
     parts.date_time = "9601153123001";
-    p.current_line = testing::make_sentence(parts);  // read, its update not done yet
-    note_gpx_comment(p, "at the second");
-    read_receiver_sentence(p);
-    record_gpx_fix(p);
+    read(parts);
+    note_gpx_comment(g, "at the second", line);
+    record();
     EXPECT_EQ(testing::gpx_schema_errors(file), "");
     std::vector<std::string> descs;
     for (auto pt : gpx().child("trk").child("trkseg").children("trkpt"))
@@ -88,23 +90,21 @@ TEST_F(GpxRecordingTest, CommentFindsThePointOfItsFix) {
     EXPECT_EQ(descs, (std::vector<std::string>{"at the first", "at the second"}));
 }
 
-TEST_F(GpxRecordingTest, FullDiskEndsWithStatus3) {
+TEST_F(GpxRecordingTest, FullDiskIsLeftToTheRecovery) {
     const fs::path disk = scratch.path() / "disk";
     fs::create_directories(disk);
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a small disk here";
     file = disk / "t.gpx";
-    open_gpx_track(p, file.string());
-    int status = -1;
-    std::string message;
+    open();
+    int number = 0;
     try {
         for (int i = 0; i < 100000; ++i) fix({});
-    } catch (const ProgramEnd& end) {
-        status = end.status;
-        message = end.message;
+    } catch (const ChannelError& e) {
+        number = e.number();
     }
-    EXPECT_EQ(status, 3);
-    EXPECT_NE(message.find("disk full while writing the GPX track"), std::string::npos) << message;
+    EXPECT_EQ(number, 61);
+    EXPECT_FALSE(g.failed);  // the track is not given up: the program ends
     EXPECT_EQ(testing::gpx_schema_errors(file), "");
     ::umount2(disk.c_str(), MNT_DETACH);
 }

@@ -2,13 +2,13 @@
 
 #include <fstream>
 
+#include "control/commands.h"
 #include "control/fix_update.h"
 #include "control/sentence.h"
 #include "control/startup.h"
 #include "control/views.h"
 #include "fix/fix_report_display.h"
 #include "plot/geometry.h"
-#include "recording/commands.h"
 
 namespace orbiline::testing {
 

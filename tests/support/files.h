@@ -1,5 +1,9 @@
 // Files for tests: a scratch directory of their own, removed afterwards, and whole-file reads.
 #pragma once
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +27,20 @@ class ScratchDirectory {
 
   private:
     std::filesystem::path path_;
+};
+
+// While it lives, no file of this process grows beyond bytes: a write past them fails (EFBIG)
+// instead of raising SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(std::size_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_limit_{};
+    void (*old_handler_)(int) = nullptr;
 };
 
 }  // namespace orbiline::testing

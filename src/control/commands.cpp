@@ -1,17 +1,20 @@
-#include "recording/commands.h"
+#include "control/commands.h"
 
 #include <initializer_list>
 
 #include "control/program.h"
+#include "control/recorders.h"
 #include "control/recovery.h"
 #include "control/views.h"
 #include "fix/time_date.h"
-#include "recording/log_files.h"
 #include "status/status_panel.h"
 
 namespace orbiline {
 
 namespace {
+
+constexpr float kSecondsPerDay = 86400;
+constexpr float kLongPrompt = 60;  // seconds; a longer prompt ends with two beeps
 
 void hold_keys(Program& p, std::initializer_list<int> keys) {
     for (int n : keys) p.key_events.hold(n);
@@ -21,7 +24,50 @@ void arm_keys(Program& p, std::initializer_list<int> keys) {
     for (int n : keys) p.key_events.arm(n);
 }
 
+// The prompt for the comment, in the strip of rows 2 and 3; the line of the fix it is typed at
+// goes ahead of it in the comment file.
+void take_comment(Program& p) {
+    if (p.recording.comment_file_open == 0) open_comment_file(p);
+    p.screen.clear_rect(0, 23, 463, 8);
+    write_comment_line(p, p.current_line);
+    p.screen.set_cursor(2, 1);
+    p.recording.comment_text = p.keyboard.prompt_line("Comment=", kPromptStripLastCol);
+    write_comment_line(p, p.recording.comment_text);  // before a key pressed meanwhile runs
+    note_gpx_comment(p, p.recording.comment_text);
+}
+
 }  // namespace
+
+void discard_waiting_keys(Program& p) {
+    while (!p.keyboard.poll_key().empty()) {
+    }
+}
+
+float prompt_duration(Program& p, float t0) {
+    const float now = seconds_since_midnight(p.host.clock());
+    float d = now - t0;
+    if (now < t0) d += kSecondsPerDay;
+    if (d > kLongPrompt) {
+        p.keyboard.beep();
+        p.keyboard.beep();
+    }
+    return d;
+}
+
+void write_comment(Program& p) {
+    p.key_events.disarm(2);
+    discard_waiting_keys(p);
+    if (p.plot.waiting_for_first_fix == 0) {
+        const int row = p.screen.cursor_row(), col = p.screen.cursor_col();
+        const float t0 = seconds_since_midnight(p.host.clock());
+        take_comment(p);
+        p.key_events.check();
+        p.screen.set_cursor(row, col);
+        if (!view_shown(p)) p.screen.draw_circle(p.plot.track_x, p.plot.track_y, 3, 15);
+        p.panel.catch_up_count = prompt_duration(p, t0);
+    }
+    p.key_events.arm(2);
+}
 
 void attach_commands(Program& p) {
     KeyEvents& k = p.key_events;

@@ -1,5 +1,5 @@
 // The function-key table at work: keys pressed between and during fix updates of a replay.
-#include "recording/commands.h"
+#include "control/commands.h"
 
 #include <gtest/gtest.h>
 
