@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. With CI set, the tests run once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the Debian package is built, installed,
-# run and purged, and the fuzz targets run for a minute each.
+# Installs what is missing, checks the layers of src/ (STYLE.md), builds and runs every test.
+# With CI set, the tests run once more under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# Debian package is built, installed, run and purged, and the fuzz targets run for a minute each.
 set -euo pipefail
 cd "$(dirname "$0")"
 roles=(build run test)
 if [ -n "${CI:-}" ]; then roles+=(ci); fi
 scripts/install-deps "${roles[@]}"
 jobs=$(nproc)
+
+# The layers of src/: no include points up or sideways, none goes round in a cycle.
+scripts/check-layout
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
