@@ -153,16 +153,6 @@ void decode_time_and_date(FixState& fix, const DisplayFix& shown, const TimeSett
     roll_over_date(fix, shown);
 }
 
-std::array<char, 2> two_digit_text(int n) {
-    const int last = std::abs(n % 100);
-    return {static_cast<char>('0' + last / 10), static_cast<char>('0' + last % 10)};
-}
-
-std::string_view day_name(const TimeSettings& time, std::int16_t weekday) {
-    if (weekday < 1 || weekday > 7) return "---";
-    return time.day_names[weekday - 1];
-}
-
 void toggle_japan_time(TimeSettings& time) {
     time.japan_time = time.japan_time == 1 ? 0 : 1;
     time.local_time = !time.local_time;

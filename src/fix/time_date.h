@@ -20,9 +20,16 @@ inline constexpr std::size_t kTimeLabelRoom = 3;
 void decode_time_and_date(FixState& fix, const DisplayFix& shown, const TimeSettings& time);
 // The last two decimal digits of n >= 0, with a leading 0 below 10 (100 gives "00"). A negative
 // n gives the last two digits of its magnitude.
-std::array<char, 2> two_digit_text(int n);
+// Inline: the date row prints several a fix.
+inline std::array<char, 2> two_digit_text(int n) {
+    const int last = n % 100 < 0 ? -(n % 100) : n % 100;
+    return {static_cast<char>('0' + last / 10), static_cast<char>('0' + last % 10)};
+}
 // The day name of a weekday index 1 to 7; "---" for any other index.
-std::string_view day_name(const TimeSettings& time, std::int16_t weekday);
+inline std::string_view day_name(const TimeSettings& time, std::int16_t weekday) {
+    if (weekday < 1 || weekday > 7) return "---";
+    return time.day_names[weekday - 1];
+}
 void toggle_japan_time(TimeSettings& time);  // F7
 
 }  // namespace orbiline
