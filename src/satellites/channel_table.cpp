@@ -152,12 +152,11 @@ void draw_bar(Screen& screen, ChannelDisplay& shown, int level, int k) {
     shown.bar_stamp = screen.change_stamp();
 }
 
-void update_channel(const SatelliteFix& d, int k) {
-    Screen& screen = d.screen;
+// Channel k's items, bar and state.
+void show_channel(Screen& screen, SatelliteViews& views, const DisplayChannel& channel, int k) {
     const ChannelPlace at = place_of(k);
-    ChannelDisplay& shown = d.views.channels[k - 1];
+    ChannelDisplay& shown = views.channels[k - 1];
     PrintedItems& printed = shown.printed;
-    const DisplayChannel& channel = d.display_fix.channels[static_cast<std::size_t>(k - 1)];
     if (!channel_still_shown(screen, at, shown, channel)) {
         if (items_still_shown(screen, at, printed, channel))
             screen.set_cursor(at.first_row + 3, 1);
@@ -165,9 +164,8 @@ void update_channel(const SatelliteFix& d, int k) {
             print_items(screen, at, printed, channel);
         draw_bar(screen, shown, channel.level, k);
     }
-    show_state(screen, d.views, at, channel.state);
+    show_state(screen, views, at, channel.state);
     shown.whole_stamp = screen.change_stamp();
-    if (d.views.sky_plot_shown == 1 && !d.fix_from_report) plot_satellite(d, k);
 }
 
 }  // namespace
@@ -180,7 +178,10 @@ void update_satellite_table(const SatelliteFix& d, KeyEvents& key_events) {
         views.sky_redraw_needed = 0;
     }
     key_events.hold(8);
-    for (int k = 1; k <= static_cast<int>(views.channels.size()); ++k) update_channel(d, k);
+    for (int k = 1; k <= static_cast<int>(views.channels.size()); ++k) {
+        show_channel(d.screen, views, d.display_fix.channels[static_cast<std::size_t>(k - 1)], k);
+        if (views.sky_plot_shown == 1 && !d.fix_from_report) plot_satellite(d, k);
+    }
     if (views.sky_plot_shown == 1 && d.fix_from_report) plot_every_satellite(d);
 }
 
