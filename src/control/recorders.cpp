@@ -20,9 +20,11 @@ LogLine log_line(const Program& p) {
             r.fix_from_report && r.nmea.line_opened_epoch()};
 }
 
-// A log step under the log's recovery; a step run again goes on from the line that failed.
+// A log step under the log's recovery; a step run again goes on from the line that failed. A
+// replay writes no log: there is nothing to hand on.
 template <class Step>
 void log_step(Program& p, Step step) {
+    if (!p.config.live()) return;
     with_recovery(p, ErrorSite::Log, [&] { step(p.recording, p.channel, log_line(p)); });
 }
 
