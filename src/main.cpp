@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "canvas/lit_colour.h"
 #include "control/program.h"
@@ -208,18 +209,22 @@ std::string nmea_file(const Options& o) {
     return target->name;
 }
 
+// The files the run writes that the user named.
+std::vector<UserOutput> user_outputs(const Options& o) {
+    return {{"--gpx", o.gpx}, {"--png", o.png}, {"--text", o.text}, {"--nmea-out", nmea_file(o)}};
+}
+
 // An output that is an input or another output would destroy it: such a run is refused before
 // anything is written.
 void refuse_shared_files(const Options& o) {
     const std::string script = o.keys.starts_with('@') ? o.keys.substr(1) : std::string();
-    const NamedFile outputs[] = {
-        {"--gpx", o.gpx}, {"--png", o.png}, {"--text", o.text}, {"--nmea-out", nmea_file(o)}};
+    const std::vector<UserOutput> outputs = user_outputs(o);
     const NamedFile inputs[] = {{"--file", o.answers.file},
                                 {"--waypoints", o.waypoints},
                                 {"--keys", script},
                                 {"--com1", o.com1},
                                 {"--com2", o.com2}};
-    auto refuse_same = [](const NamedFile& out, const NamedFile& other) {
+    auto refuse_same = [](const UserOutput& out, const auto& other) {
         if (out.path.empty() || other.path.empty() || !same_file(out.path, other.path)) return;
         throw ProgramEnd{2, std::string("orbiline: ") + out.option + " " + out.path +
                                 " is the same file as " + other.option + " " + other.path};
@@ -325,8 +330,7 @@ int run(const Options& o) {
     p.config.gpx_waypoint_file = o.waypoints;
     p.config.gpx_file = o.gpx;
     p.config.nmea_out = o.nmea_out;
-    p.config.user_outputs = {
-        {"--gpx", o.gpx}, {"--png", o.png}, {"--text", o.text}, {"--nmea-out", nmea_file(o)}};
+    p.config.user_outputs = user_outputs(o);
     int status = 0;
     try {
         start_up(p);

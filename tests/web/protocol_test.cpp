@@ -110,6 +110,7 @@ TEST(WebFixJson, ValuesAndNulls) {
     EXPECT_EQ(j["satellites_in_view"], 11);
 }
 
+// Parsing and forming addresses only: nothing in this file listens or connects.
 TEST(ServeAddress, Forms) {
     struct Case {
         const char* text;
